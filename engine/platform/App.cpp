@@ -1,0 +1,402 @@
+#include "engine/platform/App.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <chrono>
+#include <cmath>
+
+#include "engine/core/Events.h"
+#include "engine/core/Random.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Device.h"
+#include "engine/platform/Script.h"
+#include "engine/render/Fonts.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/World.h"
+#include "engine/ui/Widgets.h"
+
+namespace eng {
+
+namespace {
+App* gApp = nullptr;
+
+Key KeyFromSdl(SDL_Keycode k) {
+    if (k >= SDLK_a && k <= SDLK_z) return Key(int(Key::A) + (k - SDLK_a));
+    if (k >= SDLK_0 && k <= SDLK_9) return Key(int(Key::Num0) + (k - SDLK_0));
+    if (k >= SDLK_F1 && k <= SDLK_F12) return Key(int(Key::F1) + (k - SDLK_F1));
+    switch (k) {
+        case SDLK_ESCAPE: return Key::Escape;
+        case SDLK_AC_BACK: return Key::Escape;  // the Android back key is the back key
+        case SDLK_SPACE: return Key::Space;
+        case SDLK_RETURN: case SDLK_KP_ENTER: return Key::Return;
+        case SDLK_BACKSPACE: return Key::Backspace;
+        case SDLK_TAB: return Key::Tab;
+        case SDLK_LEFT: return Key::Left;
+        case SDLK_RIGHT: return Key::Right;
+        case SDLK_UP: return Key::Up;
+        case SDLK_DOWN: return Key::Down;
+        default: return Key::Unknown;
+    }
+}
+
+// Gamepad buttons that press the virtual game buttons: west/left = Red, south/down = Green,
+// east/right = Blue; Back/B-on-menu goes to the back key.
+int ButtonIndexForPad(Uint8 b) {
+    switch (b) {
+        case SDL_CONTROLLER_BUTTON_X: case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return 0;
+        case SDL_CONTROLLER_BUTTON_A: case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return 1;
+        case SDL_CONTROLLER_BUTTON_B: case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return 2;
+        default: return -1;
+    }
+}
+}  // namespace
+
+struct App::Sdl {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Surface* offscreen = nullptr;
+    std::vector<SDL_GameController*> pads;
+    Script script;
+    bool haveScript = false;
+    bool videoInit = false;
+};
+
+App::App() : sdl_(std::make_unique<Sdl>()) {
+    gApp = this;
+    parser_ = std::make_unique<ArgParser>("quorrel", "Quorrel: twenty-seven quick games for one to three buttons.");
+    auto& p = *parser_;
+    p.Flag("--headless", "no window: fixed 1/60 s frames drawn offscreen", [this] { config_.headless = true; });
+    p.Option("--data-dir", "DIR", "where the save file lives (default: the per-user data directory)",
+             [this](const std::string& v) { config_.dataDir = v; return std::string(); });
+    p.Option("--seed", "N", "seed of the random source", [this](const std::string& v) {
+        try {
+            size_t used = 0;
+            unsigned long long n = std::stoull(v, &used);
+            if (used != v.size()) return std::string("expected a whole number");
+            config_.seed = n;
+        } catch (...) {
+            return std::string("expected a whole number");
+        }
+        return std::string();
+    });
+    p.Option("--clock", "YYYY-MM-DDThh:mm:ss", "the device's local time at start (then it runs with the game)",
+             [this](const std::string& v) {
+                 auto t = DateTime::Parse(v);
+                 if (!t) return std::string("expected a real date and time like 2026-12-23T09:00:00");
+                 config_.clock = *t;
+                 return std::string();
+             });
+    p.Option("--frames", "N", "stop after N frames", [this](const std::string& v) {
+        try {
+            size_t used = 0;
+            long long n = std::stoll(v, &used);
+            if (used != v.size() || n < 0) return std::string("expected a whole number >= 0");
+            config_.frames = n;
+        } catch (...) {
+            return std::string("expected a whole number >= 0");
+        }
+        return std::string();
+    });
+    p.Option("--seconds", "S", "stop after S seconds of game time", [this](const std::string& v) {
+        try {
+            size_t used = 0;
+            double s = std::stod(v, &used);
+            if (used != v.size() || s < 0 || !std::isfinite(s)) return std::string("expected a number of seconds >= 0");
+            config_.seconds = s;
+        } catch (...) {
+            return std::string("expected a number of seconds >= 0");
+        }
+        return std::string();
+    });
+    p.Option("--script", "FILE", "input script: one command a line (wait, frames, press, down, up, click, key, screenshot, dump, quit)",
+             [this](const std::string& v) { config_.script = v; return std::string(); });
+    p.Option("--events", "FILE", "write what the game does as JSON lines", [this](const std::string& v) {
+        config_.events = v;
+        return std::string();
+    });
+    p.Option("--screenshot", "FILE", "write a PNG of the last frame at the end", [this](const std::string& v) {
+        config_.screenshot = v;
+        return std::string();
+    });
+    p.Option("--log-level", "LEVEL", "debug, info, warn, error or off", [this](const std::string& v) {
+        if (!Log::ParseLevel(v, config_.logLevel)) return std::string("expected debug, info, warn, error or off");
+        return std::string();
+    });
+}
+
+App::~App() {
+    renderer_.reset();
+    world_.reset();
+    Fonts::CloseAll();
+    for (auto* pad : sdl_->pads) SDL_GameControllerClose(pad);
+    if (sdl_->renderer) SDL_DestroyRenderer(sdl_->renderer);
+    if (sdl_->offscreen) SDL_FreeSurface(sdl_->offscreen);
+    if (sdl_->window) SDL_DestroyWindow(sdl_->window);
+    if (TTF_WasInit()) TTF_Quit();
+    IMG_Quit();
+    SDL_Quit();
+    Events::Close();
+    Time::SetDevice(nullptr);
+    if (gApp == this) gApp = nullptr;
+}
+
+App* App::Current() { return gApp; }
+
+void App::AddFrameHook(std::function<void()> hook) { hooks_.push_back(std::move(hook)); }
+
+int App::ParseArgs(int argc, char** argv) {
+    int r = parser_->Parse(argc, argv);
+    if (r == 1) return 1;
+    if (r != 0) return 2;
+    Log::SetLevel(config_.logLevel);
+    if (!config_.script.empty()) {
+        if (!sdl_->script.Load(config_.script)) {
+            std::fprintf(stderr, "quorrel: %s\n", sdl_->script.error().c_str());
+            return 2;
+        }
+        sdl_->haveScript = true;
+    }
+    return 0;
+}
+
+bool App::OpenVideo() {
+    if (config_.headless) {
+        // The same draw code renders into a surface: screenshots are the real picture.
+        if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+            Log::Error("SDL: {}", SDL_GetError());
+            return false;
+        }
+        sdl_->offscreen = SDL_CreateRGBSurfaceWithFormat(0, 600, 1140, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (sdl_->offscreen) sdl_->renderer = SDL_CreateSoftwareRenderer(sdl_->offscreen);
+        if (!sdl_->renderer) {
+            Log::Error("offscreen renderer: {}", SDL_GetError());
+            return false;
+        }
+        return true;
+    }
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER | SDL_INIT_GAMECONTROLLER) != 0) {
+        Log::Error("SDL: {}", SDL_GetError());
+        return false;
+    }
+    sdl_->videoInit = true;
+    sdl_->window = SDL_CreateWindow("Quorrel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config_.windowWidth,
+                                    config_.windowHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!sdl_->window) {
+        Log::Error("window: {}", SDL_GetError());
+        return false;
+    }
+    SDL_SetWindowMinimumSize(sdl_->window, 240, 400);
+    sdl_->renderer = SDL_CreateRenderer(sdl_->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!sdl_->renderer) {
+        Log::Info("no accelerated renderer ({}); drawing in software", SDL_GetError());
+        sdl_->renderer = SDL_CreateRenderer(sdl_->window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!sdl_->renderer) {
+        Log::Error("renderer: {}", SDL_GetError());
+        return false;
+    }
+    SDL_DisableScreenSaver();
+    return true;
+}
+
+void App::UpdateLayout() {
+    int w = 600, h = 1140;
+    SDL_GetRendererOutputSize(sdl_->renderer, &w, &h);
+    // Portrait 9:16 to 9:20; other shapes are letterboxed.
+    float aspect = float(h) / float(std::max(1, w));
+    float canvasH = std::clamp(600.f * aspect, 600.f * 16.f / 9.f, 600.f * 20.f / 9.f);
+    world_->SetCanvasSize({600, std::round(canvasH)});
+    renderer_->SetLayout(world_->canvasSize(), w, h);
+}
+
+void App::PumpEvents() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT: world_->Quit(); break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateLayout();
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: {
+                if (e.key.repeat) break;
+                bool down = e.type == SDL_KEYDOWN;
+                Key k = KeyFromSdl(e.key.keysym.sym);
+                Input::QueueKey(k, down);
+                // Keys reach the game buttons only while no text field is being typed into.
+                int b = Input::ButtonIndexForKey(k);
+                if (b >= 0 && !InputField::Focused()) Input::QueueButton(Input::kButtons[b], down);
+                break;
+            }
+            case SDL_TEXTINPUT: Input::QueueText(e.text.text); break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP: {
+                if (e.button.which == SDL_TOUCH_MOUSEID) break;  // touches arrive as finger events
+                int px = e.button.x, py = e.button.y;
+                // Window coordinates to output pixels (they differ on HiDPI displays).
+                int ww, wh, ow, oh;
+                SDL_GetWindowSize(sdl_->window, &ww, &wh);
+                SDL_GetRendererOutputSize(sdl_->renderer, &ow, &oh);
+                float sx = float(ow) / float(std::max(1, ww)), sy = float(oh) / float(std::max(1, wh));
+                Vec2 c = renderer_->ToCanvas(float(px) * sx, float(py) * sy);
+                int button = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : 2;
+                Input::QueuePointer({e.type == SDL_MOUSEBUTTONDOWN ? PointerPhase::Down : PointerPhase::Up, c, button, 0});
+                break;
+            }
+            case SDL_MOUSEMOTION: {
+                if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+                int ww, wh, ow, oh;
+                SDL_GetWindowSize(sdl_->window, &ww, &wh);
+                SDL_GetRendererOutputSize(sdl_->renderer, &ow, &oh);
+                Input::QueuePointerMove(renderer_->ToCanvas(float(e.motion.x) * float(ow) / float(std::max(1, ww)),
+                                                            float(e.motion.y) * float(oh) / float(std::max(1, wh))));
+                break;
+            }
+            case SDL_FINGERDOWN:
+            case SDL_FINGERUP: {
+                int ow, oh;
+                SDL_GetRendererOutputSize(sdl_->renderer, &ow, &oh);
+                Vec2 c = renderer_->ToCanvas(e.tfinger.x * float(ow), e.tfinger.y * float(oh));
+                Input::QueuePointer({e.type == SDL_FINGERDOWN ? PointerPhase::Down : PointerPhase::Up, c, 0,
+                                     int(e.tfinger.fingerId % 1000) + 1});
+                break;
+            }
+            case SDL_CONTROLLERDEVICEADDED:
+                if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) sdl_->pads.push_back(pad);
+                break;
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP: {
+                bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+                int b = ButtonIndexForPad(e.cbutton.button);
+                if (b >= 0) Input::QueueButton(Input::kButtons[b], down);
+                if (e.cbutton.button == SDL_CONTROLLER_BUTTON_BACK) Input::QueueKey(Key::Escape, down);
+                break;
+            }
+            default: break;
+        }
+    }
+}
+
+void App::Frame() {
+    Input::BeginFrame();
+    UI::DispatchPointer(*world_);
+    for (auto& h : hooks_) h();
+    world_->Step(kFrameSeconds);
+}
+
+int App::Run(const std::string& firstScene, const std::function<void(World&)>& onStarted) {
+    using Clock = std::chrono::steady_clock;
+    if (!config_.events.empty() && !Events::Open(config_.events)) return 1;
+    if (!OpenVideo()) return 1;
+    IMG_Init(IMG_INIT_PNG);
+    if (TTF_Init() != 0) Log::Error("fonts: {}", TTF_GetError());
+
+    Random::Global().Seed(config_.seed ? *config_.seed
+                                       : uint64_t(std::chrono::system_clock::now().time_since_epoch().count()));
+    if (config_.clock) {
+        steppedClock_ = std::make_unique<SteppedClock>(config_.clock->Ticks());
+        Time::SetDevice(steppedClock_.get());
+    } else if (config_.headless) {
+        // Headless runs are repeatable: without --clock the device time still advances only
+        // with game time, from the moment the run began.
+        steppedClock_ = std::make_unique<SteppedClock>(SystemClock().NowTicks());
+        Time::SetDevice(steppedClock_.get());
+    }
+    Time::Reset();
+    Input::Reset();
+
+    world_ = std::make_unique<World>();
+    renderer_ = std::make_unique<Renderer>(sdl_->renderer);
+    UI::onTextInputWanted = [](bool on) {
+        if (on) SDL_StartTextInput();
+        else SDL_StopTextInput();
+    };
+    UpdateLayout();
+    if (onStarted) onStarted(*world_);
+    world_->LoadScene(firstScene);
+
+    const int64_t frameLimit = config_.frames ? *config_.frames
+                               : config_.seconds ? int64_t(std::llround(*config_.seconds * 60.0))
+                                                 : -1;
+    // Headless without a script or a bound draws one frame: enough for a screenshot.
+    const int64_t limit = frameLimit >= 0 ? frameLimit : (config_.headless && !sdl_->haveScript ? 1 : -1);
+    int64_t frames = 0;
+    running_ = true;
+    // One fixed step of the game: script input, input, interface, hooks, the world.
+    auto stepOnce = [&]() -> bool {
+        if (limit >= 0 && frames >= limit) return false;
+        if (sdl_->haveScript && !sdl_->script.BeforeFrame(*world_, renderer_.get())) {
+            if (sdl_->script.quitRequested() || frameLimit < 0) return false;
+        }
+        Frame();
+        ++frames;
+        if (sdl_->haveScript) sdl_->script.AfterFrame();
+        return !world_->quitRequested();
+    };
+    if (config_.headless) {
+        // Offscreen drawing happens when a picture is asked for (script screenshots, the end).
+        while (running_ && stepOnce()) {}
+        renderer_->DrawWorld(*world_);
+    } else {
+        auto last = Clock::now();
+        double accumulator = kFrameSeconds;
+        while (running_ && !world_->quitRequested()) {
+            PumpEvents();
+            // Fixed-step game clock: as many 1/60 s steps as real time asks for (at most 4, so
+            // a stall does not turn into a burst), then one draw per display refresh.
+            auto now = Clock::now();
+            accumulator += std::chrono::duration<double>(now - last).count();
+            last = now;
+            int steps = 0;
+            bool goOn = true;
+            while (accumulator >= kFrameSeconds && steps < 4 && goOn) {
+                accumulator -= kFrameSeconds;
+                goOn = stepOnce();
+                ++steps;
+            }
+            if (!goOn) break;
+            if (steps == 4) accumulator = 0;
+            renderer_->DrawWorld(*world_);
+            renderer_->Present();
+            if (steps == 0) SDL_Delay(1);
+        }
+    }
+    if (!world_->quitRequested()) world_->Quit();
+    int status = 0;
+    if (!config_.screenshot.empty() && !renderer_->SavePng(config_.screenshot)) status = 1;
+    running_ = false;
+    return status;
+}
+
+namespace Device {
+void Vibrate() {
+    if (gApp && !gApp->config().headless) {
+        bool any = false;
+        for (int i = 0; i < SDL_NumJoysticks(); ++i)
+            if (SDL_GameController* pad = SDL_GameControllerFromInstanceID(SDL_JoystickGetDeviceInstanceID(i))) {
+                SDL_GameControllerRumble(pad, 0x7000, 0x7000, 300);
+                any = true;
+            }
+        if (any) return;
+    }
+    Log::Debug("vibrate: no rumble device");
+}
+
+void SetScreenSleep(bool allowed) {
+    if (allowed) SDL_EnableScreenSaver();
+    else SDL_DisableScreenSaver();
+}
+
+void Quit() {
+    if (World* w = World::Current()) w->Quit();
+}
+
+bool CaptureScreenshot(const std::string& path) {
+    return gApp && gApp->renderer() && gApp->renderer()->SavePng(path);
+}
+}  // namespace Device
+
+}  // namespace eng

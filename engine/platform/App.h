@@ -1,0 +1,70 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/core/Clock.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Args.h"
+
+namespace eng {
+
+class World;
+class Renderer;
+
+struct AppConfig {
+    bool headless = false;
+    std::string dataDir;                  // empty: the per-user data directory
+    std::optional<uint64_t> seed;
+    std::optional<DateTime> clock;        // device local time at start
+    std::optional<int64_t> frames;
+    std::optional<double> seconds;
+    std::string script, events, screenshot;
+    LogLevel logLevel = LogLevel::Info;
+    int windowWidth = 450, windowHeight = 855;
+};
+
+// The platform layer: parses the engine's flags, opens the window (or the offscreen surface of
+// the headless runner), runs the fixed-step frame loop and owns the renderer and the world.
+class App {
+public:
+    App();
+    ~App();
+    // The engine's own flags; the game adds its flags to parser() before Parse.
+    ArgParser& parser() { return *parser_; }
+    // 0: go on; otherwise the exit status (1 after --help is mapped to 0 by the caller).
+    int ParseArgs(int argc, char** argv);
+    const AppConfig& config() const { return config_; }
+
+    // Opens the window or the offscreen surface, loads the first scene and runs until quit.
+    // onStarted runs after the platform is up and before the scene loads.
+    int Run(const std::string& firstScene, const std::function<void(World&)>& onStarted = {});
+
+    static App* Current();
+    World* world() const { return world_.get(); }
+    Renderer* renderer() const { return renderer_.get(); }
+    // Runs once a frame before the step (after input), e.g. to poll network requests.
+    void AddFrameHook(std::function<void()> hook);
+
+    static constexpr float kFrameSeconds = 1.0f / 60.0f;
+
+private:
+    bool OpenVideo();
+    void PumpEvents();
+    void UpdateLayout();
+    void Frame();
+
+    AppConfig config_;
+    std::unique_ptr<ArgParser> parser_;
+    std::unique_ptr<World> world_;
+    std::unique_ptr<Renderer> renderer_;
+    std::unique_ptr<SteppedClock> steppedClock_;
+    struct Sdl;
+    std::unique_ptr<Sdl> sdl_;
+    std::vector<std::function<void()>> hooks_;
+    bool running_ = false;
+};
+
+}  // namespace eng

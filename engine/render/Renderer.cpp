@@ -1,0 +1,394 @@
+#include "engine/render/Renderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/render/Fonts.h"
+#include "engine/resources/Resources.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/World.h"
+#include "engine/ui/CanvasGroup.h"
+
+namespace eng {
+
+float Renderer::pictureZoom = 2.0f;
+
+// Glyphs of one face at one pixel size, packed into one texture as they are first needed.
+class GlyphAtlas {
+public:
+    struct Glyph {
+        SDL_Rect src{};
+        int minx = 0, maxy = 0, advance = 0;
+        bool valid = false;
+    };
+    GlyphAtlas(SDL_Renderer* r, TTF_Font* font, int size) : font_(font), size_(size) {
+        texture_ = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kSide, kSide);
+        if (texture_) SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
+        std::vector<uint32_t> clear(size_t(kSide) * kSide, 0x00FFFFFFu);
+        if (texture_) SDL_UpdateTexture(texture_, nullptr, clear.data(), kSide * 4);
+        ascent_ = TTF_FontAscent(font_);
+        lineSkip_ = TTF_FontLineSkip(font_);
+    }
+    ~GlyphAtlas() {
+        if (texture_) SDL_DestroyTexture(texture_);
+    }
+    const Glyph& Get(uint32_t cp) {
+        auto it = glyphs_.find(cp);
+        if (it != glyphs_.end()) return it->second;
+        Glyph g;
+        int minx, maxx, miny, maxy, adv;
+        if (TTF_GlyphMetrics32(font_, cp, &minx, &maxx, &miny, &maxy, &adv) == 0) {
+            g.minx = minx;
+            g.maxy = maxy;
+            g.advance = adv;
+            SDL_Surface* s = TTF_RenderGlyph32_Blended(font_, cp, SDL_Color{255, 255, 255, 255});
+            if (s) {
+                SDL_Surface* conv = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+                SDL_FreeSurface(s);
+                if (conv && Place(conv->w, conv->h, g.src)) {
+                    SDL_UpdateTexture(texture_, &g.src, conv->pixels, conv->pitch);
+                    g.valid = true;
+                }
+                if (conv) SDL_FreeSurface(conv);
+            }
+        }
+        return glyphs_.emplace(cp, g).first->second;
+    }
+    SDL_Texture* texture() const { return texture_; }
+    int ascent() const { return ascent_; }
+    int lineSkip() const { return lineSkip_; }
+    int size() const { return size_; }
+    TTF_Font* font() const { return font_; }
+
+private:
+    static constexpr int kSide = 1024;
+    bool Place(int w, int h, SDL_Rect& out) {
+        if (w > kSide || h > kSide) return false;
+        if (penX_ + w + 1 > kSide) {
+            penX_ = 0;
+            penY_ += rowH_ + 1;
+            rowH_ = 0;
+        }
+        if (penY_ + h > kSide) return false;  // full: the glyph is skipped rather than drawn wrong
+        out = {penX_, penY_, w, h};
+        penX_ += w + 1;
+        rowH_ = std::max(rowH_, h);
+        return true;
+    }
+    TTF_Font* font_;
+    int size_;
+    SDL_Texture* texture_ = nullptr;
+    std::unordered_map<uint32_t, Glyph> glyphs_;
+    int penX_ = 0, penY_ = 0, rowH_ = 0;
+    int ascent_ = 0, lineSkip_ = 0;
+};
+
+Renderer::Renderer(SDL_Renderer* sdl) : sdl_(sdl) { SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND); }
+
+Renderer::~Renderer() {
+    atlases_.clear();
+    for (auto& [k, t] : textures_)
+        if (t.sdl) SDL_DestroyTexture(t.sdl);
+}
+
+void Renderer::SetLayout(Vec2 canvasSize, int outputWidth, int outputHeight) {
+    canvas_ = canvasSize;
+    outW_ = outputWidth;
+    outH_ = outputHeight;
+    scale_ = std::min(float(outW_) / canvas_.x, float(outH_) / canvas_.y);
+    offX_ = (float(outW_) - canvas_.x * scale_) / 2;
+    offY_ = (float(outH_) - canvas_.y * scale_) / 2;
+}
+
+Vec2 Renderer::ToCanvas(float px, float py) const {
+    return {(px - offX_) / scale_, canvas_.y - (py - offY_) / scale_};
+}
+
+Vec2 Renderer::ToPixels(Vec2 c) const { return {offX_ + c.x * scale_, offY_ + (canvas_.y - c.y) * scale_}; }
+
+const Texture* Renderer::GetTexture(const Picture& p) {
+    if (p.empty()) return nullptr;
+    auto it = textures_.find(p.name);
+    if (it != textures_.end()) return it->second.sdl ? &it->second : nullptr;
+    Texture t;
+    if (auto path = Resources::PicturePath(p.name)) {
+        t.sdl = IMG_LoadTexture(sdl_, path->c_str());
+        if (t.sdl) {
+            SDL_QueryTexture(t.sdl, nullptr, nullptr, &t.width, &t.height);
+            SDL_SetTextureBlendMode(t.sdl, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(t.sdl, SDL_ScaleModeLinear);
+        } else {
+            Log::Error("picture {}: {}", *path, IMG_GetError());
+        }
+    } else {
+        Log::Error("picture {}: no file pictures/{}.png in the content", p.name, p.name);
+    }
+    auto& slot = textures_[p.name] = t;
+    return slot.sdl ? &slot : nullptr;
+}
+
+Vec2 Renderer::PictureSize(const Picture& p) {
+    const Texture* t = GetTexture(p);
+    if (!t) return {0, 0};
+    return {float(t->width) / pictureZoom, float(t->height) / pictureZoom};
+}
+
+static SDL_Color ToSdl(Color c) {
+    auto b = [](float v) { return Uint8(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); };
+    return {b(c.r), b(c.g), b(c.b), b(c.a)};
+}
+
+void Renderer::DrawQuad(const Texture* tex, const Affine& m, Rect r, Color color, Rect uv) {
+    if (color.a <= 0.001f) return;
+    SDL_Color col = ToSdl(color);
+    Vec2 corners[4] = {{r.x, r.y}, {r.x + r.w, r.y}, {r.x + r.w, r.y + r.h}, {r.x, r.y + r.h}};
+    // uv.y counts from the top of the picture, as textures do.
+    Vec2 uvs[4] = {{uv.x, uv.y + uv.h}, {uv.x + uv.w, uv.y + uv.h}, {uv.x + uv.w, uv.y}, {uv.x, uv.y}};
+    SDL_Vertex v[4];
+    for (int i = 0; i < 4; ++i) {
+        Vec2 px = ToPixels(m.Apply(corners[i]));
+        v[i].position = {px.x, px.y};
+        v[i].color = col;
+        v[i].tex_coord = {uvs[i].x, uvs[i].y};
+    }
+    static const int idx[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(sdl_, tex ? tex->sdl : nullptr, v, 4, idx, 6);
+    ++drawCalls_;
+}
+
+void Renderer::DrawTriangles(const Texture* tex, const Affine& m, const std::vector<Vec2>& pts,
+                             const std::vector<Vec2>& uvs, Color color) {
+    if (pts.size() < 3 || color.a <= 0.001f) return;
+    SDL_Color col = ToSdl(color);
+    verts_.resize(pts.size());
+    for (size_t i = 0; i < pts.size(); ++i) {
+        Vec2 px = ToPixels(m.Apply(pts[i]));
+        verts_[i].position = {px.x, px.y};
+        verts_[i].color = col;
+        verts_[i].tex_coord = i < uvs.size() ? SDL_FPoint{uvs[i].x, uvs[i].y} : SDL_FPoint{0, 0};
+    }
+    SDL_RenderGeometry(sdl_, tex ? tex->sdl : nullptr, verts_.data(), int(verts_.size()), nullptr, 0);
+    ++drawCalls_;
+}
+
+GlyphAtlas& Renderer::Atlas(FontFace face, int pixelSize) {
+    uint64_t key = (uint64_t(face) << 32) | uint32_t(pixelSize);
+    auto it = atlases_.find(key);
+    if (it != atlases_.end()) return *it->second;
+    TTF_Font* font = Fonts::Get(face, pixelSize);
+    auto atlas = std::make_unique<GlyphAtlas>(sdl_, font, pixelSize);
+    return *atlases_.emplace(key, std::move(atlas)).first->second;
+}
+
+static uint32_t NextCodepoint(const std::string& s, size_t& i) {
+    unsigned char c = static_cast<unsigned char>(s[i++]);
+    if (c < 0x80) return c;
+    int extra = (c >= 0xF0) ? 3 : (c >= 0xE0) ? 2 : (c >= 0xC0) ? 1 : 0;
+    uint32_t cp = c & (0x3F >> extra);
+    for (int k = 0; k < extra && i < s.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
+    return extra == 0 ? 0xFFFD : cp;
+}
+
+float Renderer::MeasureText(const std::string& utf8, FontFace face, float size) {
+    int px = std::max(4, int(std::lround(size * scale_)));
+    if (!Fonts::Get(face, px)) return 0;
+    GlyphAtlas& atlas = Atlas(face, px);
+    int w = 0;
+    for (size_t i = 0; i < utf8.size();) w += atlas.Get(NextCodepoint(utf8, i)).advance;
+    return float(w) / scale_ * (size * scale_ / float(px));
+}
+
+void Renderer::DrawText(const std::string& utf8, const Affine& m, Rect local, const TextStyle& st) {
+    if (utf8.empty() || st.color.a <= 0.001f) return;
+    float size = st.size;
+    // Break into lines that fit the rectangle (words move to the next line).
+    auto layout = [&](float sz, std::vector<std::pair<std::string, float>>& lines) {
+        lines.clear();
+        std::string line, word;
+        auto width = [&](const std::string& t) { return MeasureText(t, st.face, sz); };
+        auto flushWord = [&]() {
+            if (word.empty()) return;
+            std::string candidate = line.empty() ? word : line + " " + word;
+            if (st.wrap && !line.empty() && width(candidate) > local.w) {
+                lines.push_back({line, width(line)});
+                line = word;
+            } else {
+                line = candidate;
+            }
+            word.clear();
+        };
+        for (char ch : utf8) {
+            if (ch == '\n') {
+                flushWord();
+                lines.push_back({line, width(line)});
+                line.clear();
+            } else if (ch == ' ' && st.wrap) {
+                flushWord();
+            } else {
+                word.push_back(ch);
+            }
+        }
+        flushWord();
+        lines.push_back({line, width(line)});
+    };
+    std::vector<std::pair<std::string, float>> lines;
+    layout(size, lines);
+    if (st.shrinkToFit) {
+        for (int guard = 0; guard < 40; ++guard) {
+            float widest = 0;
+            for (auto& l : lines) widest = std::max(widest, l.second);
+            float height = float(lines.size()) * size * 1.25f * st.lineSpacing;
+            if ((widest <= local.w + 0.5f && height <= local.h + 0.5f) || size <= 8) break;
+            size *= 0.92f;
+            layout(size, lines);
+        }
+    }
+    int px = std::max(4, int(std::lround(size * scale_)));
+    if (!Fonts::Get(st.face, px)) return;
+    GlyphAtlas& atlas = Atlas(st.face, px);
+    float unit = 1.0f / scale_;  // canvas units per atlas pixel
+    float lineH = float(atlas.lineSkip()) * unit * st.lineSpacing;
+    float blockH = lineH * float(lines.size());
+    float top = local.y + local.h - (local.h - blockH) * (1 - st.alignY);
+
+    auto emit = [&](Color color, Vec2 offset) {
+        verts_.clear();
+        indices_.clear();
+        SDL_Color col = ToSdl(color);
+        float tw = 1024.f;
+        float y = top;
+        for (auto& [text, w] : lines) {
+            float x = local.x + (local.w - w) * st.alignX;
+            for (size_t i = 0; i < text.size();) {
+                const auto& g = atlas.Get(NextCodepoint(text, i));
+                if (g.valid) {
+                    // A rendered glyph is a box from the pen position, its top at the line's ascent.
+                    float gx = x + offset.x, gy = y + offset.y;
+                    float gw = float(g.src.w) * unit, gh = float(g.src.h) * unit;
+                    Vec2 c[4] = {{gx, gy - gh}, {gx + gw, gy - gh}, {gx + gw, gy}, {gx, gy}};
+                    float u0 = float(g.src.x) / tw, v0 = float(g.src.y) / tw;
+                    float u1 = float(g.src.x + g.src.w) / tw, v1 = float(g.src.y + g.src.h) / tw;
+                    Vec2 uv[4] = {{u0, v1}, {u1, v1}, {u1, v0}, {u0, v0}};
+                    int base = int(verts_.size());
+                    for (int k = 0; k < 4; ++k) {
+                        Vec2 p = ToPixels(m.Apply(c[k]));
+                        verts_.push_back(SDL_Vertex{{p.x, p.y}, col, {uv[k].x, uv[k].y}});
+                    }
+                    for (int k : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + k);
+                }
+                x += float(g.advance) * unit;
+            }
+            y -= lineH;
+        }
+        if (!verts_.empty()) {
+            SDL_RenderGeometry(sdl_, atlas.texture(), verts_.data(), int(verts_.size()), indices_.data(),
+                               int(indices_.size()));
+            ++drawCalls_;
+        }
+    };
+    if (st.shadow.a > 0.001f) emit(st.shadow, st.shadowOffset);
+    emit(st.color, {0, 0});
+}
+
+void Renderer::ApplyClip() {
+    if (clips_.empty()) {
+        SDL_RenderSetClipRect(sdl_, nullptr);
+        return;
+    }
+    Rect c = clips_.back();
+    Vec2 a = ToPixels({c.x, c.y + c.h});
+    Vec2 b = ToPixels({c.x + c.w, c.y});
+    SDL_Rect r{int(std::floor(a.x)), int(std::floor(a.y)), int(std::ceil(b.x - a.x)), int(std::ceil(b.y - a.y))};
+    SDL_RenderSetClipRect(sdl_, &r);
+}
+
+void Renderer::PushClip(Rect r) {
+    if (!clips_.empty()) {
+        Rect p = clips_.back();
+        float x0 = std::max(p.x, r.x), y0 = std::max(p.y, r.y);
+        float x1 = std::min(p.x + p.w, r.x + r.w), y1 = std::min(p.y + p.h, r.y + r.h);
+        r = {x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
+    }
+    clips_.push_back(r);
+    ApplyClip();
+}
+
+void Renderer::PopClip() {
+    if (!clips_.empty()) clips_.pop_back();
+    ApplyClip();
+}
+
+void Renderer::DrawObject(Object& o, const Affine& parentM, float alpha) {
+    if (!o.activeSelf() || o.destroyed()) return;
+    Affine m = parentM * o.LocalTransform();
+    if (auto* g = o.GetComponent<CanvasGroup>()) alpha *= g->alpha;
+    if (alpha <= 0.001f) return;
+    Rect local = o.LocalRect();
+    bool clipped = false;
+    if (auto* mask = o.GetComponent<RectMask>(); mask && mask->enabled()) {
+        Vec2 a = m.Apply({local.x, local.y}), b = m.Apply({local.x + local.w, local.y + local.h});
+        PushClip({std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)});
+        clipped = true;
+    }
+    DrawContext ctx(*this, m, local, alpha);
+    for (auto& c : o.components())
+        if (c->enabled()) c->Draw(ctx);
+    for (auto& ch : o.children()) DrawObject(*ch, m, alpha);
+    if (clipped) PopClip();
+}
+
+void Renderer::DrawWorld(World& world) {
+    drawCalls_ = 0;
+    SDL_RenderSetClipRect(sdl_, nullptr);
+    SDL_SetRenderDrawColor(sdl_, 12, 8, 30, 255);
+    SDL_RenderClear(sdl_);
+    Affine identity;
+    for (auto& r : world.roots()) DrawObject(*r, identity, 1.0f);
+    clips_.clear();
+    SDL_RenderSetClipRect(sdl_, nullptr);
+    // Letterbox bars keep anything outside the canvas out of sight.
+    SDL_SetRenderDrawColor(sdl_, 12, 8, 30, 255);
+    if (offX_ > 0.5f) {
+        SDL_Rect l{0, 0, int(std::ceil(offX_)), outH_}, r{outW_ - int(std::ceil(offX_)), 0, int(std::ceil(offX_)), outH_};
+        SDL_RenderFillRect(sdl_, &l);
+        SDL_RenderFillRect(sdl_, &r);
+    }
+    if (offY_ > 0.5f) {
+        SDL_Rect t{0, 0, outW_, int(std::ceil(offY_))}, b{0, outH_ - int(std::ceil(offY_)), outW_, int(std::ceil(offY_))};
+        SDL_RenderFillRect(sdl_, &t);
+        SDL_RenderFillRect(sdl_, &b);
+    }
+}
+
+void Renderer::Present() { SDL_RenderPresent(sdl_); }
+
+SDL_Surface* Renderer::ReadPixels() {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(sdl_, &w, &h);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return nullptr;
+    if (SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) != 0) {
+        SDL_FreeSurface(s);
+        return nullptr;
+    }
+    return s;
+}
+
+bool Renderer::SavePng(const std::string& path) {
+    SDL_Surface* s = ReadPixels();
+    if (!s) {
+        Log::Error("screenshot {}: {}", path, SDL_GetError());
+        return false;
+    }
+    bool ok = IMG_SavePNG(s, path.c_str()) == 0;
+    if (!ok) Log::Error("screenshot {}: {}", path, IMG_GetError());
+    SDL_FreeSurface(s);
+    return ok;
+}
+
+}  // namespace eng

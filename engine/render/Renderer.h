@@ -1,0 +1,119 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/resources/Picture.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Surface;
+struct SDL_Vertex;
+
+namespace eng {
+
+class World;
+class Object;
+class GlyphAtlas;
+
+enum class FontFace { Regular, Bold };
+
+struct Texture {
+    SDL_Texture* sdl = nullptr;
+    int width = 0, height = 0;  // pixels
+};
+
+// Draws the scene tree with SDL's renderer, into a window or into an offscreen surface (the
+// headless runner): the same code either way. Canvas units map to pixels by a uniform scale with
+// the canvas centred (letterboxed) in the output.
+class Renderer {
+public:
+    // Takes an existing SDL renderer (not owned).
+    explicit Renderer(SDL_Renderer* sdl);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    SDL_Renderer* sdl() const { return sdl_; }
+    // Fits the canvas into the output; call when the output size changes.
+    void SetLayout(Vec2 canvasSize, int outputWidth, int outputHeight);
+    float pixelsPerUnit() const { return scale_; }
+    Vec2 canvasSize() const { return canvas_; }
+    // Canvas point of an output pixel (for pointer input).
+    Vec2 ToCanvas(float px, float py) const;
+    Vec2 ToPixels(Vec2 canvas) const;
+
+    // Clears, draws every active object of the world in sibling order, letterbox bars outside.
+    void DrawWorld(World& world);
+    void Present();
+
+    // Pictures by name; nullptr texture when the file is missing (logged once).
+    const Texture* GetTexture(const Picture& p);
+    // Native size of a picture in canvas units (its PNG size divided by the raster zoom).
+    Vec2 PictureSize(const Picture& p);
+
+    // Primitive draws in canvas space through an affine transform.
+    void DrawQuad(const Texture* tex, const Affine& m, Rect local, Color color, Rect uv = {0, 0, 1, 1});
+    void DrawTriangles(const Texture* tex, const Affine& m, const std::vector<Vec2>& localPts,
+                       const std::vector<Vec2>& uvs, Color color);
+    // Text laid out in a local rectangle. align: 0 left/bottom, 0.5 centre, 1 right/top.
+    struct TextStyle {
+        FontFace face = FontFace::Bold;
+        float size = 32;  // canvas units
+        Color color = Color::White();
+        float alignX = 0.5f, alignY = 0.5f;
+        bool wrap = true;
+        bool shrinkToFit = false;
+        float lineSpacing = 1.0f;
+        Color shadow = Color::Clear();
+        Vec2 shadowOffset{0, -3};
+    };
+    void DrawText(const std::string& utf8, const Affine& m, Rect local, const TextStyle& style);
+    // Width of a single line of text in canvas units.
+    float MeasureText(const std::string& utf8, FontFace face, float size);
+
+    // Axis-aligned clipping in canvas space (nested clips intersect).
+    void PushClip(Rect canvasRect);
+    void PopClip();
+
+    // Reads the current frame into a new RGBA surface (caller frees) and writes PNGs.
+    SDL_Surface* ReadPixels();
+    bool SavePng(const std::string& path);
+
+    static float pictureZoom;  // raster scale of the PNGs (the build's --zoom)
+    // Draw calls of the last frame, for the benchmarks.
+    int drawCalls() const { return drawCalls_; }
+
+private:
+    void DrawObject(Object& o, const Affine& parent, float alpha);
+    GlyphAtlas& Atlas(FontFace face, int pixelSize);
+    void ApplyClip();
+
+    SDL_Renderer* sdl_;
+    Vec2 canvas_{600, 1140};
+    float scale_ = 1;
+    float offX_ = 0, offY_ = 0;
+    int outW_ = 600, outH_ = 1140;
+    std::unordered_map<std::string, Texture> textures_;
+    std::unordered_map<uint64_t, std::unique_ptr<GlyphAtlas>> atlases_;
+    std::vector<Rect> clips_;
+    std::vector<SDL_Vertex> verts_;
+    std::vector<int> indices_;
+    int drawCalls_ = 0;
+};
+
+// What a component's Draw sees: the renderer, its object's transform and rectangle, and the
+// opacity inherited from its ancestors.
+class DrawContext {
+public:
+    DrawContext(Renderer& r, const Affine& m, Rect local, float alpha) : renderer(r), transform(m), rect(local), alpha(alpha) {}
+    Renderer& renderer;
+    Affine transform;
+    Rect rect;
+    float alpha;
+    Color Tint(Color c) const { return {c.r, c.g, c.b, c.a * alpha}; }
+};
+
+}  // namespace eng

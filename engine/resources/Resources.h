@@ -1,0 +1,47 @@
+#pragma once
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+// Content lives in two roots: the generated one in the build tree (pictures, sounds) and the
+// authored one in the source tree (definitions, layouts). A relative content path is looked up in
+// each root in turn.
+namespace Resources {
+void SetRoots(std::vector<std::string> roots);
+const std::vector<std::string>& Roots();
+// Full path of a content file, or nothing.
+std::optional<std::string> Find(const std::string& relPath);
+
+struct JsonResult {
+    nlohmann::json value;
+    std::string error;  // "content/x.json:12: what went wrong"; empty on success
+    explicit operator bool() const { return error.empty(); }
+};
+// Reads a JSON file (a full path); parse errors name the file and line.
+JsonResult ReadJsonFile(const std::string& path);
+// Reads a content JSON file by relative path ("layouts/scenes/Menu 2.json").
+JsonResult ReadJson(const std::string& relPath);
+
+// Every definition under a resource path ("Data/Game" = data/Game/*.json), sorted by file name
+// so the order never depends on the file system.
+struct Definition {
+    std::string file;  // full path, for error messages
+    nlohmann::json value;
+};
+struct DefinitionsResult {
+    std::vector<Definition> items;
+    std::string error;
+    explicit operator bool() const { return error.empty(); }
+};
+DefinitionsResult LoadDefinitions(const std::string& resourcePath);
+// The content-relative folder of a resource path: "Data/Game" -> "data/Game".
+std::string DefinitionFolder(const std::string& resourcePath);
+
+// Full path of a picture by name ("ui/panel" -> <build>/content/pictures/ui/panel.png).
+std::optional<std::string> PicturePath(const std::string& name);
+}  // namespace Resources
+
+}  // namespace eng

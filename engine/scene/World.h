@@ -1,0 +1,83 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/routine/Routine.h"
+#include "engine/scene/Object.h"
+
+namespace eng {
+
+class Component;
+class TweenSystem;
+
+// The running game: root objects of the current scene and the persistent ones, the frame step,
+// scene loading, routines and tweens. One per process; World::Current() reaches it.
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    static World* Current();
+
+    // Reference canvas: 600 units wide, height set by the window's aspect.
+    Vec2 canvasSize() const { return canvas_; }
+    void SetCanvasSize(Vec2 s) { canvas_ = s; }
+
+    Object* CreateRoot(std::string name);
+    const std::vector<std::unique_ptr<Object>>& roots() const { return roots_; }
+    // "Canvas/Menu/Play": the first root of that name, then down the path.
+    Object* Find(std::string_view path) const;
+
+    // Loads a scene by name at the end of this frame (immediately when called outside a frame).
+    void LoadScene(const std::string& name);
+    const std::string& sceneName() const { return scene_; }
+    // Instantiates a layout (a scene or an object template) under parent, or as a root when
+    // parent is null. Every component is created and bound before any Awake runs.
+    Object* Instantiate(const std::string& layoutName, Object* parent);
+    // Copies an object already in the tree (with its components' authored fields).
+    Object* Instantiate(const Object& original, Object* parent);
+
+    // One frame: Start pending components, Update, routines, tweens, LateUpdate, then
+    // destroys and a pending scene load.
+    void Step(float dt);
+    // Quit: every component's OnApplicationQuit, then the frame loop ends.
+    void Quit();
+    bool quitRequested() const { return quit_; }
+    void RequestQuit() { quit_ = true; }
+
+    RoutineScheduler& routines() { return routines_; }
+    TweenSystem& tweens() { return *tweens_; }
+
+    // Called by the object code.
+    void ScheduleDestroy(Object* o, float delay);
+    void NotifyActivated(Object* o);
+
+    // Hooks for the platform (draw, event log) to see scene changes.
+    std::function<void(const std::string&)> onSceneLoaded;
+
+private:
+    void DoLoadScene(const std::string& name);
+    void FlushDestroys();
+    void AwakeTree(Object* o);
+    void CollectComponents(Object* o, std::vector<Component*>& out);
+
+    Vec2 canvas_{600, 1140};
+    std::vector<std::unique_ptr<Object>> roots_;
+    std::string scene_;
+    std::string pendingScene_;
+    bool hasPendingScene_ = false;
+    bool inFrame_ = false;
+    bool quit_ = false;
+    struct Pending { Weak<Object> obj; double at; };
+    std::vector<Pending> destroys_;
+    std::vector<Component*> frameList_;
+    RoutineScheduler routines_;
+    std::unique_ptr<TweenSystem> tweens_;
+};
+
+}  // namespace eng

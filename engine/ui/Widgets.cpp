@@ -1,0 +1,398 @@
+#include "engine/ui/Widgets.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/scene/Registry.h"
+#include "engine/scene/World.h"
+#include "engine/ui/CanvasGroup.h"
+
+namespace eng {
+
+QUORREL_COMPONENT(Image);
+QUORREL_COMPONENT(RawImage);
+QUORREL_COMPONENT(Text);
+QUORREL_COMPONENT(Button);
+QUORREL_COMPONENT(PressButton);
+QUORREL_COMPONENT(Toggle);
+QUORREL_COMPONENT(InputField);
+QUORREL_COMPONENT(CanvasGroup);
+QUORREL_COMPONENT(RectMask);
+
+void Image::bind(Binder& b) {
+    Graphic::bind(b);
+    b.value("picture", picture);
+    b.value("fillMethod", fillMethod);
+    b.value("fillAmount", fillAmount);
+    b.value("fillOrigin", fillOrigin);
+    b.value("fillClockwise", fillClockwise);
+    b.value("preserveAspect", preserveAspect);
+}
+
+void Image::SetNativeSize() {
+    if (!world()) return;
+    // Native size is known only to a renderer; the layout gives sizes explicitly instead.
+}
+
+static Rect FitAspect(Rect r, Vec2 native) {
+    if (native.x <= 0 || native.y <= 0) return r;
+    float s = std::min(r.w / native.x, r.h / native.y);
+    float w = native.x * s, h = native.y * s;
+    return {r.x + (r.w - w) / 2, r.y + (r.h - h) / 2, w, h};
+}
+
+void Image::Draw(DrawContext& ctx) {
+    if (picture.empty() && color.a <= 0) return;
+    const Texture* tex = ctx.renderer.GetTexture(picture);
+    if (!tex && !picture.empty()) return;  // a missing picture draws nothing (logged once)
+    Rect r = ctx.rect;
+    if (preserveAspect && tex) r = FitAspect(r, {float(tex->width), float(tex->height)});
+    Color c = ctx.Tint(color);
+    float amount = std::clamp(fillAmount, 0.f, 1.f);
+    switch (fillMethod) {
+        case FillMethod::None:
+            ctx.renderer.DrawQuad(tex, ctx.transform, r, c);
+            return;
+        case FillMethod::Horizontal: {
+            if (amount <= 0) return;
+            Rect part = r;
+            part.w = r.w * amount;
+            Rect uv{0, 0, amount, 1};
+            if (fillOrigin == 1) {
+                part.x = r.x + r.w - part.w;
+                uv.x = 1 - amount;
+            }
+            ctx.renderer.DrawQuad(tex, ctx.transform, part, c, uv);
+            return;
+        }
+        case FillMethod::Vertical: {
+            if (amount <= 0) return;
+            Rect part = r;
+            part.h = r.h * amount;
+            Rect uv{0, 1 - amount, 1, amount};  // uv y counts from the top
+            if (fillOrigin == 1) {
+                part.y = r.y + r.h - part.h;
+                uv.y = 0;
+            }
+            ctx.renderer.DrawQuad(tex, ctx.transform, part, c, uv);
+            return;
+        }
+        case FillMethod::Radial360: {
+            if (amount <= 0) return;
+            if (amount >= 1) {
+                ctx.renderer.DrawQuad(tex, ctx.transform, r, c);
+                return;
+            }
+            // A fan from the centre, starting at the top, swept by the amount.
+            Vec2 centre = r.Center();
+            const int steps = std::max(2, int(std::ceil(amount * 48)));
+            std::vector<Vec2> pts, uvs;
+            auto pointAt = [&](float t) {
+                float ang = 3.14159265f / 2 + (fillClockwise ? -1.f : 1.f) * t * 2 * 3.14159265f;
+                float dx = std::cos(ang), dy = std::sin(ang);
+                // Project onto the rectangle's border.
+                float sx = dx != 0 ? (r.w / 2) / std::fabs(dx) : 1e9f;
+                float sy = dy != 0 ? (r.h / 2) / std::fabs(dy) : 1e9f;
+                float s = std::min(sx, sy);
+                return Vec2{centre.x + dx * s, centre.y + dy * s};
+            };
+            auto uvOf = [&](Vec2 p) { return Vec2{(p.x - r.x) / r.w, 1 - (p.y - r.y) / r.h}; };
+            for (int i = 0; i < steps; ++i) {
+                Vec2 a = pointAt(amount * float(i) / float(steps));
+                Vec2 b = pointAt(amount * float(i + 1) / float(steps));
+                for (Vec2 p : {centre, a, b}) {
+                    pts.push_back(p);
+                    uvs.push_back(uvOf(p));
+                }
+            }
+            ctx.renderer.DrawTriangles(tex, ctx.transform, pts, uvs, c);
+            return;
+        }
+    }
+}
+
+void RawImage::bind(Binder& b) {
+    Graphic::bind(b);
+    b.value("picture", picture);
+    Vec2 pos{uvRect.x, uvRect.y}, size{uvRect.w, uvRect.h};
+    b.value("uvPos", pos);
+    b.value("uvSize", size);
+    uvRect = {pos.x, pos.y, size.x, size.y};
+}
+
+void RawImage::Draw(DrawContext& ctx) {
+    const Texture* tex = ctx.renderer.GetTexture(picture);
+    if (!tex && !picture.empty()) return;
+    ctx.renderer.DrawQuad(tex, ctx.transform, ctx.rect, ctx.Tint(color), uvRect);
+}
+
+void Text::bind(Binder& b) {
+    Graphic::bind(b);
+    b.value("text", text);
+    b.value("fontSize", fontSize);
+    b.value("bold", bold);
+    b.value("alignX", alignX);
+    b.value("alignY", alignY);
+    b.value("wrap", wrap);
+    b.value("shrinkToFit", shrinkToFit);
+    b.value("shadow", shadow);
+}
+
+void Text::Draw(DrawContext& ctx) {
+    if (text.empty()) return;
+    Renderer::TextStyle st;
+    st.face = bold ? FontFace::Bold : FontFace::Regular;
+    st.size = fontSize;
+    st.color = ctx.Tint(color);
+    st.alignX = alignX;
+    st.alignY = alignY;
+    st.wrap = wrap;
+    st.shrinkToFit = shrinkToFit;
+    st.shadow = ctx.Tint(shadow);
+    ctx.renderer.DrawText(text, ctx.transform, ctx.rect, st);
+}
+
+void Button::bind(Binder& b) {
+    b.value("interactable", interactable);
+    b.ref("targetImage", targetImage);
+    b.value("pressedPicture", pressedPicture);
+    b.value("disabledPicture", disabledPicture);
+    b.value("pressedTint", pressedTint);
+}
+
+void Button::Awake() {
+    if (!targetImage) targetImage = obj().GetComponent<Image>();
+}
+
+Picture Button::normalPicture() const {
+    if (pressed_) return restPicture_;
+    return targetImage ? targetImage->picture : Picture{};
+}
+
+void Button::SetNormalPicture(const Picture& p) {
+    if (pressed_) restPicture_ = p;
+    else if (targetImage) targetImage->picture = p;
+}
+
+void Button::SetPressed(bool on) {
+    if (on == pressed_) return;
+    pressed_ = on;
+    if (!targetImage) return;
+    if (on) {
+        restPicture_ = targetImage->picture;
+        restColor_ = targetImage->color;
+        if (!pressedPicture.empty()) targetImage->picture = pressedPicture;
+        else
+            targetImage->color = {restColor_.r * pressedTint.r, restColor_.g * pressedTint.g,
+                                  restColor_.b * pressedTint.b, restColor_.a * pressedTint.a};
+    } else {
+        targetImage->picture = restPicture_;
+        targetImage->color = restColor_;
+    }
+}
+
+void Button::OnPointerDown(const PointerEvent& e) {
+    if (!interactable || e.button != 0) return;
+    SetPressed(true);
+}
+
+void Button::OnPointerUp(const PointerEvent&) { SetPressed(false); }
+
+void Button::OnPointerClick(const PointerEvent& e) {
+    if (!interactable || e.button != 0) return;
+    onClick.Invoke();
+}
+
+void Button::OnDisable() { SetPressed(false); }
+
+void PressButton::OnPointerDown(const PointerEvent& e) {
+    Button::OnPointerDown(e);
+    if (interactable && e.button == 0) onDown.Invoke();
+}
+
+void Toggle::bind(Binder& b) {
+    Button::bind(b);
+    b.value("isOn", isOn);
+    b.ref("onGraphic", onGraphic);
+    b.ref("offGraphic", offGraphic);
+}
+
+void Toggle::Awake() {
+    Button::Awake();
+    Refresh();
+}
+
+void Toggle::Refresh() {
+    if (onGraphic) onGraphic->SetActive(isOn);
+    if (offGraphic) offGraphic->SetActive(!isOn);
+}
+
+void Toggle::SetIsOnWithoutNotify(bool on) {
+    isOn = on;
+    Refresh();
+}
+
+void Toggle::SetIsOn(bool on) {
+    if (on == isOn) return;
+    SetIsOnWithoutNotify(on);
+    onValueChanged.Invoke(isOn);
+}
+
+void Toggle::OnPointerClick(const PointerEvent& e) {
+    if (!interactable || e.button != 0) return;
+    onClick.Invoke();
+    SetIsOn(!isOn);
+}
+
+namespace {
+InputField* gFocused = nullptr;
+}
+
+namespace UI {
+void (*onTextInputWanted)(bool on) = nullptr;
+}
+
+void InputField::bind(Binder& b) {
+    b.ref("textComponent", textComponent);
+    b.ref("placeholder", placeholder);
+    b.value("text", text);
+    b.value("characterLimit", characterLimit);
+}
+
+InputField* InputField::Focused() { return gFocused; }
+
+void InputField::Refresh() {
+    if (textComponent) textComponent->text = text + (focused_ ? "|" : "");
+    if (placeholder) placeholder->obj().SetActive(text.empty() && !focused_);
+}
+
+void InputField::SetText(std::string t) {
+    if (int(t.size()) > characterLimit) t.resize(size_t(characterLimit));
+    if (t == text) return;
+    text = std::move(t);
+    Refresh();
+    onValueChanged.Invoke(text);
+}
+
+void InputField::Focus() {
+    if (gFocused && gFocused != this) gFocused->EndEdit();
+    gFocused = this;
+    focused_ = true;
+    if (UI::onTextInputWanted) UI::onTextInputWanted(true);
+    Refresh();
+}
+
+void InputField::EndEdit() {
+    if (!focused_) return;
+    focused_ = false;
+    if (gFocused == this) gFocused = nullptr;
+    if (UI::onTextInputWanted) UI::onTextInputWanted(false);
+    Refresh();
+    onEndEdit.Invoke(text);
+}
+
+void InputField::OnPointerClick(const PointerEvent& e) {
+    if (e.button == 0) Focus();
+}
+
+void InputField::Update() {
+    if (!focused_) return;
+    if (!Input::TextInput().empty()) SetText(text + Input::TextInput());
+    if (Input::GetKeyDown(Key::Backspace) && !text.empty()) {
+        std::string t = text;
+        // Remove one UTF-8 character.
+        size_t cut = t.size() - 1;
+        while (cut > 0 && (static_cast<unsigned char>(t[cut]) & 0xC0) == 0x80) --cut;
+        t.resize(cut);
+        SetText(t);
+    }
+    if (Input::GetKeyDown(Key::Return)) EndEdit();
+}
+
+namespace UI {
+
+namespace {
+struct Hit {
+    Object* object = nullptr;
+};
+
+void RaycastObject(Object& o, const Affine& parentM, Vec2 p, bool blocked, Hit& hit) {
+    if (!o.activeSelf() || o.destroyed()) return;
+    Affine m = parentM * o.LocalTransform();
+    if (auto* g = o.GetComponent<CanvasGroup>()) {
+        if (!g->blocksRaycasts || g->alpha <= 0.001f) blocked = true;
+    }
+    if (!blocked) {
+        for (auto& c : o.components()) {
+            auto* gr = dynamic_cast<Graphic*>(c.get());
+            if (!gr || !gr->enabled() || !gr->raycastTarget) continue;
+            auto inv = m.Inverse();
+            if (!inv) continue;
+            if (o.LocalRect().Contains(inv->Apply(p))) {
+                hit.object = &o;  // later in draw order wins
+                break;
+            }
+        }
+    }
+    for (auto& ch : o.children()) RaycastObject(*ch, m, p, blocked, hit);
+}
+
+bool Interactable(Object* o) {
+    for (Object* a = o; a; a = a->parent())
+        if (auto* g = a->GetComponent<CanvasGroup>(); g && !g->interactable) return false;
+    return true;
+}
+
+PointerHandler* HandlerFor(Object* o) {
+    for (Object* a = o; a; a = a->parent())
+        for (auto& c : a->components())
+            if (auto* h = dynamic_cast<PointerHandler*>(c.get()); h && c->isActiveAndEnabled()) return h;
+    return nullptr;
+}
+
+struct PressState {
+    int pointerId;
+    Weak<Component> handler;
+};
+std::vector<PressState>& Presses() {
+    static std::vector<PressState> presses;
+    return presses;
+}
+}  // namespace
+
+Object* Raycast(World& world, Vec2 p) {
+    Hit hit;
+    Affine identity;
+    for (auto& r : world.roots()) RaycastObject(*r, identity, p, false, hit);
+    return hit.object;
+}
+
+void DispatchPointer(World& world) {
+    for (const PointerEvent& e : Input::PointerEvents()) {
+        Object* hitObj = Raycast(world, e.position);
+        PointerHandler* h = (hitObj && Interactable(hitObj)) ? HandlerFor(hitObj) : nullptr;
+        auto* hc = dynamic_cast<Component*>(h);
+        auto& presses = Presses();
+        if (e.phase == PointerPhase::Down) {
+            if (gFocused && hc != gFocused) gFocused->EndEdit();
+            std::erase_if(presses, [&](const PressState& s) { return s.pointerId == e.pointerId; });
+            if (h) {
+                presses.push_back({e.pointerId, Weak<Component>(hc)});
+                h->OnPointerDown(e);
+            }
+        } else {
+            auto it = std::find_if(presses.begin(), presses.end(), [&](auto& s) { return s.pointerId == e.pointerId; });
+            if (it == presses.end()) continue;
+            Component* pressed = it->handler.get();
+            presses.erase(it);
+            if (!pressed) continue;
+            auto* ph = dynamic_cast<PointerHandler*>(pressed);
+            ph->OnPointerUp(e);
+            // Released over the same handler: a click.
+            if (pressed == hc && pressed->isActiveAndEnabled()) ph->OnPointerClick(e);
+        }
+    }
+}
+
+}  // namespace UI
+}  // namespace eng

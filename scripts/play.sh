@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Sets up, builds (optimised) and starts the game. Extra arguments go to the game.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+cmake --preset release >/dev/null
+cmake --build --preset release --target quorrel
+exec ./build/release/quorrel "$@"

@@ -1,0 +1,446 @@
+#include "engine/audio/Audio.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <condition_variable>
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "engine/core/Clock.h"
+#include "engine/core/Log.h"
+#include "engine/scene/Registry.h"
+
+namespace eng {
+
+namespace {
+constexpr int kNullRate = 44100;
+
+struct DeviceState {
+    bool open = false;
+    AudioBackend backend = AudioBackend::Null;
+    int freq = kNullRate;
+    int channels = 2;
+    int bytesPerSample = 2;
+    std::vector<AudioSource*> sources;
+    std::vector<char> channelUsed;
+};
+
+DeviceState& Dev() {
+    static DeviceState d;
+    return d;
+}
+
+uint32_t Le32(const unsigned char* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint16_t Le16(const unsigned char* p) { return uint16_t(p[0] | p[1] << 8); }
+
+// The null backend never decodes; it only needs each clip's length, which both formats state in
+// their headers (WAV: the data chunk size; Ogg Vorbis: the last page's granule position).
+bool ProbeWav(const std::vector<unsigned char>& f, double& seconds, std::string& error) {
+    if (f.size() < 12 || std::memcmp(f.data(), "RIFF", 4) != 0 || std::memcmp(f.data() + 8, "WAVE", 4) != 0) {
+        error = "not a RIFF/WAVE file";
+        return false;
+    }
+    uint32_t rate = 0, align = 0;
+    size_t pos = 12;
+    while (pos + 8 <= f.size()) {
+        uint32_t size = Le32(&f[pos + 4]);
+        const unsigned char* body = &f[pos + 8];
+        size_t avail = f.size() - (pos + 8);
+        if (std::memcmp(&f[pos], "fmt ", 4) == 0 && size >= 16 && avail >= 16) {
+            rate = Le32(body + 4);
+            align = Le16(body + 12);
+        } else if (std::memcmp(&f[pos], "data", 4) == 0) {
+            if (rate == 0 || align == 0) break;
+            uint32_t bytes = uint32_t(std::min<size_t>(size, avail));
+            seconds = double(bytes / align) / rate;
+            return true;
+        }
+        pos += 8 + size + (size & 1);
+    }
+    error = "WAV file without a usable fmt and data chunk";
+    return false;
+}
+
+bool ProbeOgg(const std::vector<unsigned char>& f, double& seconds, std::string& error) {
+    if (f.size() < 28 || std::memcmp(f.data(), "OggS", 4) != 0) {
+        error = "not an Ogg file";
+        return false;
+    }
+    size_t segments = f[26];
+    size_t packet = 27 + segments;
+    if (packet + 16 > f.size() || f[packet] != 1 || std::memcmp(&f[packet + 1], "vorbis", 6) != 0) {
+        error = "Ogg file without a Vorbis identification header";
+        return false;
+    }
+    uint32_t rate = Le32(&f[packet + 12]);
+    if (rate == 0) {
+        error = "Vorbis header with a zero sample rate";
+        return false;
+    }
+    for (size_t i = f.size() - 27; i > 0; --i) {
+        if (std::memcmp(&f[i], "OggS", 4) != 0) continue;
+        uint64_t granule = 0;
+        for (int b = 7; b >= 0; --b) granule = granule << 8 | f[i + 6 + size_t(b)];
+        if (granule == ~uint64_t(0)) continue;  // a page where no packet ends
+        seconds = double(granule) / rate;
+        return true;
+    }
+    error = "Ogg file without a final page";
+    return false;
+}
+
+bool EndsWith(const std::string& s, const char* suffix) {
+    size_t n = std::strlen(suffix);
+    if (s.size() < n) return false;
+    return std::equal(s.end() - long(n), s.end(), suffix, [](char a, char b) { return std::tolower(a) == b; });
+}
+}  // namespace
+
+// The engine's one loader thread. Clips go in on the main thread and come out Ready or Failed;
+// failures are logged later on the main thread.
+struct ClipLoader {
+    std::mutex m;
+    std::condition_variable wake, idle;
+    std::deque<std::shared_ptr<AudioClip>> queue;
+    std::vector<std::shared_ptr<AudioClip>> finished;
+    int busy = 0;
+    bool stop = false;
+    std::thread thread;
+    AudioBackend backend = AudioBackend::Null;
+
+    void Start(AudioBackend b) {
+        backend = b;
+        stop = false;
+        thread = std::thread([this] { Run(); });
+    }
+
+    void Run() {
+        std::unique_lock lock(m);
+        for (;;) {
+            wake.wait(lock, [this] { return stop || !queue.empty(); });
+            if (stop) return;
+            auto clip = std::move(queue.front());
+            queue.pop_front();
+            ++busy;
+            lock.unlock();
+            clip->LoadNow(backend);
+            lock.lock();
+            finished.push_back(std::move(clip));
+            --busy;
+            if (queue.empty() && busy == 0) idle.notify_all();
+        }
+    }
+
+    void Enqueue(std::shared_ptr<AudioClip> clip) {
+        {
+            std::lock_guard lock(m);
+            queue.push_back(std::move(clip));
+        }
+        wake.notify_one();
+    }
+
+    void WaitIdle() {
+        std::unique_lock lock(m);
+        idle.wait(lock, [this] { return queue.empty() && busy == 0; });
+    }
+
+    void Shutdown() {
+        if (!thread.joinable()) return;
+        std::deque<std::shared_ptr<AudioClip>> dropped;
+        {
+            std::lock_guard lock(m);
+            stop = true;
+            dropped.swap(queue);
+        }
+        wake.notify_all();
+        thread.join();
+        for (auto& c : dropped) {
+            c->error_ = "the audio device closed before the clip was loaded";
+            c->state_.store(AudioClip::State::Failed, std::memory_order_release);
+        }
+        idle.notify_all();
+    }
+
+    // Main thread: logs clips that failed since the last call.
+    void Report() {
+        std::vector<std::shared_ptr<AudioClip>> done;
+        {
+            std::lock_guard lock(m);
+            done.swap(finished);
+        }
+        for (auto& c : done)
+            if (c->failed() && !c->reported_) {
+                c->reported_ = true;
+                Log::Error("audio clip {} failed to load: {}", c->path(), c->error());
+            }
+    }
+};
+
+namespace {
+ClipLoader& Loader() {
+    static ClipLoader loader;
+    return loader;
+}
+}  // namespace
+
+// ---- device
+
+AudioBackend AudioDevice::Open(AudioBackend wanted) {
+    auto& d = Dev();
+    if (d.open) Close();
+    d.backend = AudioBackend::Null;
+    d.freq = kNullRate;
+    d.channels = 2;
+    d.bytesPerSample = 2;
+    if (wanted != AudioBackend::Null) {
+        std::string why;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            why = SDL_GetError();
+        } else {
+            Mix_Init(MIX_INIT_OGG);
+            if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+                why = Mix_GetError();
+                Mix_Quit();
+                SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            } else {
+                Uint16 format = 0;
+                Mix_QuerySpec(&d.freq, &format, &d.channels);
+                d.bytesPerSample = int(SDL_AUDIO_BITSIZE(format) / 8);
+                Mix_AllocateChannels(0);
+                d.channelUsed.clear();
+                d.backend = AudioBackend::Mixer;
+                const char* driver = SDL_GetCurrentAudioDriver();
+                Log::Info("audio: mixer on driver '{}', {} Hz, {} channels", driver ? driver : "?", d.freq, d.channels);
+            }
+        }
+        if (d.backend != AudioBackend::Mixer) {
+            if (wanted == AudioBackend::Mixer)
+                Log::Error("audio: no audio device ({}); sounds are silent", why);
+            else
+                Log::Warn("audio: no audio device ({}); sounds are silent", why);
+        }
+    }
+    if (d.backend == AudioBackend::Null) Log::Info("audio: silent backend");
+    d.open = true;
+    Loader().Start(d.backend);
+    return d.backend;
+}
+
+void AudioDevice::Close() {
+    auto& d = Dev();
+    if (!d.open) return;
+    Loader().Shutdown();
+    Loader().Report();
+    for (auto* s : d.sources) s->Detach();
+    if (d.backend == AudioBackend::Mixer) {
+        Mix_HaltChannel(-1);
+        Mix_CloseAudio();
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    d.channelUsed.clear();
+    d.open = false;
+}
+
+bool AudioDevice::IsOpen() { return Dev().open; }
+AudioBackend AudioDevice::backend() { return Dev().backend; }
+int AudioDevice::sampleRate() { return Dev().freq; }
+
+void AudioDevice::Update() {
+    auto& d = Dev();
+    if (!d.open) return;
+    Loader().Report();
+    for (auto* s : d.sources) s->Poll();
+}
+
+void AudioDevice::WaitForLoads() {
+    if (!Dev().open) return;
+    Loader().WaitIdle();
+    Update();
+}
+
+// ---- clip
+
+std::shared_ptr<AudioClip> AudioClip::Load(const std::string& path) {
+    std::shared_ptr<AudioClip> clip(new AudioClip(path));
+    if (!Dev().open) {
+        clip->error_ = "the audio device is not open";
+        clip->state_.store(State::Failed, std::memory_order_release);
+        clip->reported_ = true;
+        Log::Error("audio clip {} not loaded: {}", path, clip->error_);
+        return clip;
+    }
+    Loader().Enqueue(clip);
+    return clip;
+}
+
+AudioClip::~AudioClip() {
+    if (chunk_) Mix_FreeChunk(chunk_);
+}
+
+void AudioClip::Wait() const {
+    while (state() == State::Loading) std::this_thread::sleep_for(std::chrono::microseconds(200));
+}
+
+void AudioClip::LoadNow(AudioBackend backend) {
+    auto& d = Dev();
+    if (backend == AudioBackend::Mixer) {
+        Mix_Chunk* c = Mix_LoadWAV(path_.c_str());
+        if (!c) {
+            error_ = Mix_GetError();
+            state_.store(State::Failed, std::memory_order_release);
+            return;
+        }
+        chunk_ = c;
+        length_ = double(c->alen) / (double(d.freq) * d.channels * d.bytesPerSample);
+        state_.store(State::Ready, std::memory_order_release);
+        return;
+    }
+    std::ifstream in(path_, std::ios::binary);
+    if (!in) {
+        error_ = "cannot open file";
+        state_.store(State::Failed, std::memory_order_release);
+        return;
+    }
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    bool ok = false;
+    if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0) ok = ProbeOgg(bytes, length_, error_);
+    else if (bytes.size() >= 4 && std::memcmp(bytes.data(), "RIFF", 4) == 0) ok = ProbeWav(bytes, length_, error_);
+    else error_ = EndsWith(path_, ".ogg") || EndsWith(path_, ".wav") ? "unreadable audio data" : "unsupported audio format";
+    state_.store(ok ? State::Ready : State::Failed, std::memory_order_release);
+}
+
+// ---- source
+
+AudioSource::AudioSource() { Dev().sources.push_back(this); }
+
+AudioSource::~AudioSource() {
+    auto& d = Dev();
+    Detach();
+    d.sources.erase(std::remove(d.sources.begin(), d.sources.end(), this), d.sources.end());
+}
+
+void AudioSource::Awake() {
+    if (playOnAwake && clip_) Play();
+}
+
+void AudioSource::Detach() {
+    auto& d = Dev();
+    if (channel_ >= 0 && d.open && d.backend == AudioBackend::Mixer) {
+        Mix_HaltChannel(channel_);
+        if (size_t(channel_) < d.channelUsed.size()) d.channelUsed[size_t(channel_)] = 0;
+    }
+    channel_ = -1;
+    running_ = false;
+    pending_ = false;
+}
+
+void AudioSource::SetClip(std::shared_ptr<AudioClip> c) {
+    if (c == clip_) return;
+    // The old clip may be freed once nothing points at it, so its channel must let go first.
+    Stop();
+    clip_ = std::move(c);
+}
+
+void AudioSource::SetMute(bool on) {
+    mute_ = on;
+    ApplyVolume();
+}
+
+void AudioSource::SetVolume(float v) {
+    volume_ = std::clamp(v, 0.0f, 1.0f);
+    ApplyVolume();
+}
+
+void AudioSource::ApplyVolume() const {
+    if (channel_ >= 0 && Dev().open && Dev().backend == AudioBackend::Mixer)
+        Mix_Volume(channel_, mute_ ? 0 : int(volume_ * MIX_MAX_VOLUME + 0.5f));
+}
+
+void AudioSource::Play() {
+    Stop();
+    auto& d = Dev();
+    if (!d.open || !clip_ || clip_->failed()) return;
+    startTime_ = Time::time();
+    if (!clip_->ready()) {
+        pending_ = true;
+        return;
+    }
+    StartChannel();
+}
+
+void AudioSource::StartChannel() const {
+    auto& d = Dev();
+    if (d.backend == AudioBackend::Null) {
+        running_ = true;
+        return;
+    }
+    Mix_Chunk* chunk = clip_->chunk();
+    if (!chunk) return;  // loaded for another device session
+    if (channel_ < 0) {
+        auto free = std::find(d.channelUsed.begin(), d.channelUsed.end(), 0);
+        if (free == d.channelUsed.end()) {
+            Mix_AllocateChannels(int(d.channelUsed.size()) + 1);
+            d.channelUsed.push_back(0);
+            free = d.channelUsed.end() - 1;
+        }
+        *free = 1;
+        channel_ = int(free - d.channelUsed.begin());
+    }
+    ApplyVolume();
+    if (Mix_PlayChannel(channel_, chunk, loop_ ? -1 : 0) < 0) {
+        Log::Error("audio: cannot play {}: {}", clip_->path(), Mix_GetError());
+        return;
+    }
+    running_ = true;
+}
+
+void AudioSource::Stop() {
+    pending_ = false;
+    if (running_ && channel_ >= 0 && Dev().open && Dev().backend == AudioBackend::Mixer) Mix_HaltChannel(channel_);
+    running_ = false;
+}
+
+void AudioSource::Poll() const {
+    if (!pending_) return;
+    if (clip_ && clip_->ready()) {
+        pending_ = false;
+        StartChannel();
+    } else if (!clip_ || clip_->failed()) {
+        pending_ = false;
+    }
+}
+
+bool AudioSource::IsPlaying() const {
+    Poll();
+    if (pending_) return true;
+    if (!running_) return false;
+    if (Dev().backend == AudioBackend::Null) {
+        if (!loop_ && Time::time() - startTime_ >= clip_->length()) running_ = false;
+    } else if (channel_ < 0 || Mix_Playing(channel_) == 0) {
+        running_ = false;
+    }
+    return running_;
+}
+
+double AudioSource::time() const {
+    if (!IsPlaying() || pending_) return 0;
+    double t = Time::time() - startTime_;
+    double len = clip_ ? clip_->length() : 0;
+    if (loop_ && len > 0) t = std::fmod(t, len);
+    return t;
+}
+
+QUORREL_COMPONENT(AudioSource);
+
+}  // namespace eng

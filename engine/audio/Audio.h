@@ -1,0 +1,117 @@
+#pragma once
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include "engine/scene/Component.h"
+
+struct Mix_Chunk;
+
+namespace eng {
+
+// Mixer plays through SDL2_mixer (any SDL driver, "dummy" and "disk" included); Null keeps the
+// same playing/stopped bookkeeping against game time and makes no sound.
+enum class AudioBackend { Auto, Mixer, Null };
+
+// The process's one audio output. Main thread only.
+class AudioDevice {
+public:
+    // Auto tries the mixer and falls back to the null backend (and says so in the log) when no
+    // device opens. Opening an open device closes it first.
+    static AudioBackend Open(AudioBackend wanted = AudioBackend::Auto);
+    static void Close();
+    static bool IsOpen();
+    static AudioBackend backend();  // Mixer or Null while open
+
+    // Once a frame: starts voices whose clip finished loading and reports clips that failed.
+    static void Update();
+    // Blocks until every queued clip is loaded or failed (tools, tests, benchmarks).
+    static void WaitForLoads();
+
+    static int sampleRate();  // of the mixer output; 44100 for the null backend
+};
+
+// A sound loaded from an OGG Vorbis or WAV file. Load returns at once; the file is decoded on the
+// engine's loader thread so start-up never waits for music. Until it is ready the clip has no
+// length, and a voice asked to play it starts as soon as it is.
+class AudioClip {
+public:
+    enum class State { Loading, Ready, Failed };
+
+    static std::shared_ptr<AudioClip> Load(const std::string& path);
+    ~AudioClip();
+    AudioClip(const AudioClip&) = delete;
+    AudioClip& operator=(const AudioClip&) = delete;
+
+    const std::string& path() const { return path_; }
+    State state() const { return state_.load(std::memory_order_acquire); }
+    bool ready() const { return state() == State::Ready; }
+    bool failed() const { return state() == State::Failed; }
+    // Seconds; 0 until ready.
+    double length() const { return ready() ? length_ : 0.0; }
+    // Why loading failed, empty otherwise.
+    const std::string& error() const { return error_; }
+    // Blocks until this clip is ready or failed.
+    void Wait() const;
+
+    Mix_Chunk* chunk() const { return ready() ? chunk_ : nullptr; }
+
+private:
+    friend struct ClipLoader;
+    explicit AudioClip(std::string path) : path_(std::move(path)) {}
+    void LoadNow(AudioBackend backend);
+
+    std::string path_;
+    std::atomic<State> state_{State::Loading};
+    double length_ = 0;
+    Mix_Chunk* chunk_ = nullptr;
+    std::string error_;
+    bool reported_ = false;
+};
+
+// One playback voice on an object. Each voice has a mixer channel of its own, so muting it
+// (volume 0) keeps it running and unmuting makes it audible where it is.
+class AudioSource : public Component {
+public:
+    AudioSource();
+    ~AudioSource() override;
+
+    void SetClip(std::shared_ptr<AudioClip> c);
+    const std::shared_ptr<AudioClip>& clip() const { return clip_; }
+    void SetLoop(bool on) { loop_ = on; }
+    bool loop() const { return loop_; }
+    void SetMute(bool on);
+    bool mute() const { return mute_; }
+    void SetVolume(float v);
+    float volume() const { return volume_; }
+
+    // Starts the clip from its beginning (restarting it when it already plays). Without a clip,
+    // or with one that failed to load, the voice stops and stays silent.
+    void Play();
+    void Stop();
+    bool IsPlaying() const;
+    // Seconds of game time since the clip started (wrapped for a loop); 0 when stopped.
+    double time() const;
+
+    bool playOnAwake = false;
+    void Awake() override;
+
+private:
+    friend class AudioDevice;
+    void Poll() const;         // starts a pending play once the clip is ready
+    void StartChannel() const;
+    void ApplyVolume() const;
+    void Detach();             // the device closed
+
+    std::shared_ptr<AudioClip> clip_;
+    bool loop_ = false;
+    bool mute_ = false;
+    float volume_ = 1.0f;
+    // Bookkeeping shared by both backends; mutable because IsPlaying catches up lazily.
+    mutable bool pending_ = false;  // asked to play, clip still loading
+    mutable bool running_ = false;  // playing (null backend) or channel started (mixer)
+    mutable double startTime_ = 0;  // game time of Play
+    mutable int channel_ = -1;
+};
+
+}  // namespace eng

@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "core/AudioManager.h"
+#include "engine/core/Clock.h"
+#include "engine/resources/Resources.h"
+#include "engine/scene/Object.h"
+#include "tests/audio/AudioTestFiles.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Runs the real mixing path through SDL's disk driver, which writes the mixed output (signed
+// 16-bit stereo) to a file, with the game's own content.
+class AudioMixerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = audiotest::MakeTempDir("audio_mixer");
+        savedRoots_ = eng::Resources::Roots();
+        eng::Resources::SetRoots({QUORREL_BINARY_DIR "/content", QUORREL_CONTENT_SOURCE_DIR});
+        eng::Time::Reset();
+    }
+    void TearDown() override {
+        eng::AudioDevice::Close();
+        eng::Resources::SetRoots(savedRoots_);
+        unsetenv("SDL_AUDIODRIVER");
+        unsetenv("SDL_DISKAUDIOFILE");
+        fs::remove_all(dir_);
+    }
+
+    // Opens the mixer on the disk driver writing to `file`, with a fresh manager.
+    void Open(const std::string& file) {
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", (dir_ / file).c_str(), 1);
+        ASSERT_EQ(eng::AudioDevice::Open(eng::AudioBackend::Mixer), eng::AudioBackend::Mixer)
+            << "the disk audio driver did not open: " << SDL_GetError();
+        owner_ = std::make_unique<eng::Object>("Audio");
+        audio_ = owner_->AddComponent<AudioManager>();
+        auto defs = AudioDefinitionFolder();
+        ASSERT_TRUE(defs);
+        audio_->LoadDatabase(*defs);
+        eng::AudioDevice::WaitForLoads();
+        ASSERT_TRUE(audio_->GetAudio(1) && audio_->GetAudio(1)->ready());
+        ASSERT_TRUE(audio_->GetAudio(10) && audio_->GetAudio(10)->ready());
+    }
+
+    void Close() {
+        owner_.reset();
+        eng::AudioDevice::Close();
+    }
+
+    // Lets the driver mix for a while of real time, as frames would.
+    void Run(double seconds) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < until) {
+            eng::Time::BeginFrame(1.0f / 60);
+            eng::AudioDevice::Update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        }
+    }
+
+    size_t Bytes(const std::string& file) const {
+        std::error_code ec;
+        auto n = fs::file_size(dir_ / file, ec);
+        return ec ? 0 : size_t(n);
+    }
+
+    // Loudest sample in [from, to) bytes of an output file.
+    int Peak(const std::string& file, size_t from = 0, size_t to = SIZE_MAX) const {
+        std::ifstream in(dir_ / file, std::ios::binary);
+        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        to = std::min(to, bytes.size());
+        int peak = 0;
+        for (size_t i = from & ~size_t(1); i + 1 < to; i += 2) {
+            int16_t v = int16_t(uint16_t(uint8_t(bytes[i])) | uint16_t(uint8_t(bytes[i + 1])) << 8);
+            peak = std::max(peak, std::abs(int(v)));
+        }
+        return peak;
+    }
+
+    fs::path dir_;
+    std::vector<std::string> savedRoots_;
+    std::unique_ptr<eng::Object> owner_;
+    AudioManager* audio_ = nullptr;
+};
+
+TEST_F(AudioMixerTest, EffectAndMusicReachTheOutput) {
+    Open("effect.raw");
+    audio_->PlaySound(10, false);
+    Run(0.4);
+    Close();
+    EXPECT_GT(Bytes("effect.raw"), 44100u);  // about a quarter of a second of stereo at least
+    EXPECT_GT(Peak("effect.raw"), 2000);
+
+    Open("music.raw");
+    audio_->PlayMusic(1);
+    Run(0.6);
+    EXPECT_TRUE(audio_->audioSourceList.at(0).audioSource->IsPlaying());
+    Close();
+    EXPECT_GT(Peak("music.raw"), 2000);
+}
+
+TEST_F(AudioMixerTest, MutedVoicesAreSilentYetRunAndUnmutingMakesThemAudible) {
+    Open("muted.raw");
+    audio_->MuteMusic(false);
+    audio_->MuteSound(false);
+    audio_->PlayMusic(1);
+    audio_->PlaySound(6, true);
+    Run(0.5);
+    for (auto& p : audio_->audioSourceList) EXPECT_TRUE(p.audioSource->IsPlaying());
+    size_t mutedBytes = Bytes("muted.raw");
+
+    audio_->MuteMusic(true);
+    Run(0.5);
+    Close();
+    ASSERT_GT(mutedBytes, 0u);
+    EXPECT_EQ(Peak("muted.raw", 0, mutedBytes), 0);
+    EXPECT_GT(Peak("muted.raw", mutedBytes), 2000);
+}
+
+}  // namespace

@@ -14,6 +14,7 @@
 #include "engine/platform/Script.h"
 #include "engine/render/Fonts.h"
 #include "engine/render/Renderer.h"
+#include "engine/resources/Resources.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Widgets.h"
 
@@ -120,6 +121,8 @@ App::App() : sdl_(std::make_unique<Sdl>()) {
         config_.screenshot = v;
         return std::string();
     });
+    p.Option("--content", "DIR", "look for content in DIR first (layouts, definitions, pictures)",
+             [this](const std::string& v) { config_.contentDir = v; return std::string(); });
     p.Option("--log-level", "LEVEL", "debug, info, warn, error or off", [this](const std::string& v) {
         if (!Log::ParseLevel(v, config_.logLevel)) return std::string("expected debug, info, warn, error or off");
         return std::string();
@@ -315,8 +318,18 @@ int App::Run(const std::string& firstScene, const std::function<void(World&)>& o
         else SDL_StopTextInput();
     };
     UpdateLayout();
+    if (!config_.contentDir.empty()) {
+        auto roots = Resources::Roots();
+        roots.insert(roots.begin(), config_.contentDir);
+        Resources::SetRoots(roots);
+    }
     if (onStarted) onStarted(*world_);
     world_->LoadScene(firstScene);
+    if (!world_->sceneErrors().empty()) {
+        std::fprintf(stderr, "quorrel: the scene \"%s\" could not be loaded: %s\n", firstScene.c_str(),
+                     world_->sceneErrors().front().c_str());
+        return 1;
+    }
 
     const int64_t frameLimit = config_.frames ? *config_.frames
                                : config_.seconds ? int64_t(std::llround(*config_.seconds * 60.0))

@@ -22,6 +22,7 @@ struct AppConfig {
     std::optional<int64_t> frames;
     std::optional<double> seconds;
     std::string script, events, screenshot;
+    std::string contentDir;               // searched before the built-in content
     LogLevel logLevel = LogLevel::Info;
     int windowWidth = 450, windowHeight = 855;
 };

@@ -171,9 +171,10 @@ std::unique_ptr<Object> Builder::Node(const nlohmann::json& node, const std::str
                     continue;
                 }
                 bool applied = false;
+                const nlohmann::json fields = oj.value("fields", nlohmann::json::object());
                 for (auto& pb : binds)
                     if (pb.component->object() == target && pb.component->typeName() == type) {
-                        for (auto& [fk, fv] : oj.value("fields", nlohmann::json::object()).items()) pb.fields[fk] = fv;
+                        for (auto& [fk, fv] : fields.items()) pb.fields[fk] = fv;
                         applied = true;
                         break;
                     }

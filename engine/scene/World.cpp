@@ -132,6 +132,7 @@ void World::DoLoadScene(const std::string& name) {
 
     auto res = Layout::Build("scenes/" + name);
     LogErrors(res.errors);
+    sceneErrors_ = res.errors;
     if (res.roots.empty() && !res.errors.empty()) {
         Events::Emit("scene.failed", {{"scene", name}, {"error", res.errors.front()}});
     }

@@ -36,6 +36,8 @@ public:
     // Loads a scene by name at the end of this frame (immediately when called outside a frame).
     void LoadScene(const std::string& name);
     const std::string& sceneName() const { return scene_; }
+    // Errors of the last scene load (an empty list: it loaded cleanly).
+    const std::vector<std::string>& sceneErrors() const { return sceneErrors_; }
     // Instantiates a layout (a scene or an object template) under parent, or as a root when
     // parent is null. Every component is created and bound before any Awake runs.
     Object* Instantiate(const std::string& layoutName, Object* parent);
@@ -70,6 +72,7 @@ private:
     std::vector<std::unique_ptr<Object>> roots_;
     std::string scene_;
     std::string pendingScene_;
+    std::vector<std::string> sceneErrors_;
     bool hasPendingScene_ = false;
     bool inFrame_ = false;
     bool quit_ = false;

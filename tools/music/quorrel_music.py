@@ -392,8 +392,20 @@ def write_loop(song, raw_path, wav_path):
     rms = math.sqrt(sum(v * v for v in out) / len(out)) or 1.0
     target_rms = 32767 * 10 ** (song.master / 20)
     ceiling = 32767 * 10 ** (-1.0 / 20)
-    gain = min(target_rms / rms, ceiling / peak)
-    pcm = array.array("h", (int(round(v * gain)) for v in out))
+    # Up to 3 dB of drum transients may go into a soft knee, so busy loops keep the loudness of
+    # the others instead of being turned down for one peak; nothing ever passes the ceiling.
+    gain = min(target_rms / rms, ceiling * 1.41 / peak)
+    knee = 0.7 * ceiling
+    span = ceiling - knee
+
+    def shape(v):
+        a = abs(v)
+        if a <= knee:
+            return v
+        y = knee + span * math.tanh((a - knee) / span)
+        return y if v > 0 else -y
+
+    pcm = array.array("h", (int(round(shape(v * gain))) for v in out))
     if sys.byteorder != "little":
         pcm.byteswap()
     import wave
@@ -402,8 +414,9 @@ def write_loop(song, raw_path, wav_path):
         w.setsampwidth(2)
         w.setframerate(RATE)
         w.writeframes(pcm.tobytes())
-    got_rms = 20 * math.log10(rms * gain / 32767)
-    print(f"{wav_path}: {n / RATE:.2f} s, rms {got_rms:.1f} dBFS, peak {20 * math.log10(peak * gain / 32767):.1f} dBFS")
+    got_rms = 20 * math.log10(math.sqrt(sum(float(v) * v for v in pcm) / len(pcm)) / 32767)
+    got_peak = 20 * math.log10(max(1, max(abs(v) for v in pcm)) / 32767)
+    print(f"{wav_path}: {n / RATE:.2f} s, rms {got_rms:.1f} dBFS, peak {got_peak:.1f} dBFS")
 
 
 def main(argv):

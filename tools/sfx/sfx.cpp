@@ -205,7 +205,7 @@ Layer ReadLayer(const json& j, const std::string& where, uint32_t index) {
 Recipe ReadRecipe(const json& j) {
     Fields f(j, "");
     Recipe r;
-    r.length = f.Number("length", 0.01, 1);
+    r.length = f.Number("length", 0.01, 0.99);
     r.loop = f.Bool("loop", false);
     r.peakDb = f.Number("peak", -24, -0.5, -3.0);
     double rate = f.Number("sampleRate", 22050, 48000, 44100);

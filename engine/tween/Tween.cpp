@@ -563,6 +563,12 @@ void TweenSystem::CancelAll() {
         for (uint32_t slot : *list) Kill(slots_[slot]);
 }
 
+void TweenSystem::CancelUnowned() {
+    for (auto* list : {&active_, &added_})
+        for (uint32_t slot : *list)
+            if (!slots_[slot].hasTarget_) Kill(slots_[slot]);
+}
+
 bool TweenSystem::IsRunning(TweenId id) const { return FindAlive(id) != nullptr; }
 
 bool TweenSystem::IsTweening(const Object* o) const {

@@ -179,6 +179,9 @@ public:
     void Cancel(TweenId id) { Stop(id, false); }
     void Cancel(Object* o) { Stop(o, false); }
     void CancelAll();
+    // Ends the value tweens and delayed calls started without an owner: nothing else ends them
+    // when a scene goes, and their callbacks may point into it.
+    void CancelUnowned();
 
     // Running includes waiting out a delay and being paused.
     bool IsRunning(TweenId id) const;

@@ -290,6 +290,17 @@ TEST_F(TweenTest, CancelByIdAndByObject) {
     EXPECT_NEAR(b->rect().anchoredPosition.x, 50, 1e-3f);
     tweens.CancelAll();
     EXPECT_EQ(tweens.count(), 0u);
+
+    // Leaving a scene: tweens without an owner go, those of objects stay with their objects.
+    int fired = 0;
+    tweens.DelayedCall(0.5f, [&] { ++fired; });
+    tweens.Value(0.f, 1.f, 1.f).OnComplete([&] { ++fired; });
+    TweenId owned = tweens.DelayedCall(b, 0.5f, [&] { ++fired; }).id();
+    tweens.CancelUnowned();
+    EXPECT_EQ(tweens.count(), 1u);
+    Run(10);
+    EXPECT_EQ(fired, 1);
+    EXPECT_FALSE(tweens.IsRunning(owned));
 }
 
 TEST_F(TweenTest, CallbacksMayCancelThemselvesAndOthersWhileTicking) {

@@ -88,10 +88,16 @@ private:
     int ascent_ = 0, lineSkip_ = 0;
 };
 
-Renderer::Renderer(SDL_Renderer* sdl) : sdl_(sdl) { SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND); }
+Renderer::Renderer(SDL_Renderer* sdl) : sdl_(sdl) {
+    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(sdl_, &info) == 0) software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
 
 Renderer::~Renderer() {
     atlases_.clear();
+    for (auto& [k, t] : scaled_)
+        if (t.sdl) SDL_DestroyTexture(t.sdl);
     for (auto& [k, t] : textures_)
         if (t.sdl) SDL_DestroyTexture(t.sdl);
 }
@@ -119,6 +125,7 @@ const Texture* Renderer::GetTexture(const Picture& p) {
     if (auto path = Resources::PicturePath(p.name)) {
         t.sdl = IMG_LoadTexture(sdl_, path->c_str());
         if (t.sdl) {
+            textureNames_[t.sdl] = p.name;
             SDL_QueryTexture(t.sdl, nullptr, nullptr, &t.width, &t.height);
             SDL_SetTextureBlendMode(t.sdl, SDL_BLENDMODE_BLEND);
             SDL_SetTextureScaleMode(t.sdl, SDL_ScaleModeLinear);
@@ -138,6 +145,36 @@ Vec2 Renderer::PictureSize(const Picture& p) {
     return {float(t->width) / pictureZoom, float(t->height) / pictureZoom};
 }
 
+SDL_Texture* Renderer::ScaledCopy(const Texture* tex, int w, int h) {
+    if (w <= 0 || h <= 0 || w > 2048 || h > 2048) return nullptr;
+    uint64_t key = (uint64_t(reinterpret_cast<uintptr_t>(tex->sdl)) << 24) ^ (uint64_t(w) << 12) ^ uint64_t(h);
+    Scaled& s = scaled_[key];
+    s.lastFrame = frame_;
+    if (s.sdl) return s.sdl;
+    // Only sizes that come back are worth a copy; a size seen once (mid-tween) is scaled live.
+    if (++s.uses < 2) return nullptr;
+    auto name = textureNames_.find(tex->sdl);
+    if (name == textureNames_.end()) return nullptr;
+    auto path = Resources::PicturePath(name->second);
+    if (!path) return nullptr;
+    SDL_Surface* full = IMG_Load(path->c_str());
+    if (!full) return nullptr;
+    SDL_Surface* src = SDL_ConvertSurfaceFormat(full, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(full);
+    if (!src) return nullptr;
+    SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (dst) {
+        SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
+        SDL_Rect d{0, 0, w, h};
+        SDL_SoftStretchLinear(src, nullptr, dst, &d);
+        s.sdl = SDL_CreateTextureFromSurface(sdl_, dst);
+        if (s.sdl) SDL_SetTextureBlendMode(s.sdl, SDL_BLENDMODE_BLEND);
+        SDL_FreeSurface(dst);
+    }
+    SDL_FreeSurface(src);
+    return s.sdl;
+}
+
 static SDL_Color ToSdl(Color c) {
     auto b = [](float v) { return Uint8(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); };
     return {b(c.r), b(c.g), b(c.b), b(c.a)};
@@ -146,6 +183,37 @@ static SDL_Color ToSdl(Color c) {
 void Renderer::DrawQuad(const Texture* tex, const Affine& m, Rect r, Color color, Rect uv) {
     if (color.a <= 0.001f) return;
     SDL_Color col = ToSdl(color);
+    if (m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0) {
+        // Unturned and unmirrored: a scaled copy, which every renderer (the software one above
+        // all) does much faster than general triangles.
+        Vec2 p0 = ToPixels(m.Apply({r.x, r.y + r.h}));
+        Vec2 p1 = ToPixels(m.Apply({r.x + r.w, r.y}));
+        SDL_FRect dst{p0.x, p0.y, p1.x - p0.x, p1.y - p0.y};
+        if (dst.w <= 0 || dst.h <= 0) return;
+        if (dst.x > float(outW_) || dst.y > float(outH_) || dst.x + dst.w < 0 || dst.y + dst.h < 0) return;
+        if (!tex) {
+            SDL_SetRenderDrawColor(sdl_, col.r, col.g, col.b, col.a);
+            SDL_RenderFillRectF(sdl_, &dst);
+        } else {
+            SDL_Rect src{int(std::lround(uv.x * float(tex->width))), int(std::lround(uv.y * float(tex->height))),
+                         int(std::lround(uv.w * float(tex->width))), int(std::lround(uv.h * float(tex->height)))};
+            if (src.w <= 0 || src.h <= 0) return;
+            SDL_Texture* use = tex->sdl;
+            int pw = int(std::lround(dst.w)), ph = int(std::lround(dst.h));
+            if (software_ && uv == Rect{0, 0, 1, 1} && (pw != tex->width || ph != tex->height)) {
+                if (SDL_Texture* scaled = ScaledCopy(tex, pw, ph)) {
+                    use = scaled;
+                    src = {0, 0, pw, ph};
+                    dst = {std::round(dst.x), std::round(dst.y), float(pw), float(ph)};
+                }
+            }
+            SDL_SetTextureColorMod(use, col.r, col.g, col.b);
+            SDL_SetTextureAlphaMod(use, col.a);
+            SDL_RenderCopyF(sdl_, use, &src, &dst);
+        }
+        ++drawCalls_;
+        return;
+    }
     Vec2 corners[4] = {{r.x, r.y}, {r.x + r.w, r.y}, {r.x + r.w, r.y + r.h}, {r.x, r.y + r.h}};
     // uv.y counts from the top of the picture, as textures do.
     Vec2 uvs[4] = {{uv.x, uv.y + uv.h}, {uv.x + uv.w, uv.y + uv.h}, {uv.x + uv.w, uv.y}, {uv.x, uv.y}};
@@ -256,10 +324,32 @@ void Renderer::DrawText(const std::string& utf8, const Affine& m, Rect local, co
     float blockH = lineH * float(lines.size());
     float top = local.y + local.h - (local.h - blockH) * (1 - st.alignY);
 
+    const bool straight = m.b == 0 && m.c == 0 && std::fabs(m.a - 1) < 1e-4f && std::fabs(m.d - 1) < 1e-4f;
     auto emit = [&](Color color, Vec2 offset) {
         verts_.clear();
         indices_.clear();
         SDL_Color col = ToSdl(color);
+        if (straight) {
+            // Glyphs sit in the atlas at their drawn size: plain copies, no triangles.
+            SDL_SetTextureColorMod(atlas.texture(), col.r, col.g, col.b);
+            SDL_SetTextureAlphaMod(atlas.texture(), col.a);
+            float y = top;
+            for (auto& [text, w] : lines) {
+                float x = local.x + (local.w - w) * st.alignX;
+                for (size_t i = 0; i < text.size();) {
+                    const auto& g = atlas.Get(NextCodepoint(text, i));
+                    if (g.valid) {
+                        Vec2 p = ToPixels(m.Apply({x + offset.x, y + offset.y}));
+                        SDL_FRect dst{std::round(p.x), std::round(p.y), float(g.src.w), float(g.src.h)};
+                        SDL_RenderCopyF(sdl_, atlas.texture(), &g.src, &dst);
+                    }
+                    x += float(g.advance) * unit;
+                }
+                y -= lineH;
+            }
+            ++drawCalls_;
+            return;
+        }
         float tw = 1024.f;
         float y = top;
         for (auto& [text, w] : lines) {
@@ -344,6 +434,18 @@ void Renderer::DrawObject(Object& o, const Affine& parentM, float alpha) {
 
 void Renderer::DrawWorld(World& world) {
     drawCalls_ = 0;
+    ++frame_;
+    if (frame_ % 600 == 0) {
+        // Scaled copies unused for ten seconds of frames are let go.
+        for (auto it = scaled_.begin(); it != scaled_.end();) {
+            if (frame_ - it->second.lastFrame > 600) {
+                if (it->second.sdl) SDL_DestroyTexture(it->second.sdl);
+                it = scaled_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
     SDL_RenderSetClipRect(sdl_, nullptr);
     SDL_SetRenderDrawColor(sdl_, 12, 8, 30, 255);
     SDL_RenderClear(sdl_);

@@ -97,6 +97,18 @@ private:
     float offX_ = 0, offY_ = 0;
     int outW_ = 600, outH_ = 1140;
     std::unordered_map<std::string, Texture> textures_;
+    // Pictures drawn again and again at one pixel size are scaled once and then copied 1:1; the
+    // software renderer (headless runs) spends most of a frame scaling otherwise.
+    struct Scaled {
+        SDL_Texture* sdl = nullptr;
+        uint64_t lastFrame = 0;
+        int uses = 0;
+    };
+    SDL_Texture* ScaledCopy(const Texture* tex, int w, int h);
+    std::unordered_map<uint64_t, Scaled> scaled_;
+    std::unordered_map<SDL_Texture*, std::string> textureNames_;
+    uint64_t frame_ = 0;
+    bool software_ = false;
     std::unordered_map<uint64_t, std::unique_ptr<GlyphAtlas>> atlases_;
     std::vector<Rect> clips_;
     std::vector<SDL_Vertex> verts_;

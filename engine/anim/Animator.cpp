@@ -1,4 +1,5 @@
 #include "engine/anim/Animator.h"
+#include "engine/ui/Widgets.h"
 
 #include <algorithm>
 #include <cmath>
@@ -147,6 +148,15 @@ bool Animator::TakeTrigger() {
         return true;
     }
     return false;
+}
+
+void Animator::Awake() {
+    // By default the animation shows on the object's own picture and colour.
+    if (auto* img = obj().GetComponent<Image>()) {
+        if (!onPicture) onPicture = [img](const std::string& name) { img->picture = {name}; };
+        if (!onAlpha) onAlpha = [img](float a) { img->color.a = a; };
+        if (!picture_.empty()) img->picture = {picture_};
+    }
 }
 
 void Animator::Update() { Tick(Time::deltaTime()); }

@@ -59,6 +59,7 @@ public:
     // Advances by dt seconds of game time (scaled by speed). Update calls it once a frame.
     void Tick(float dt);
 
+    void Awake() override;
     void Update() override;
     void bind(Binder& b) override;
 

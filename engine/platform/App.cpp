@@ -10,6 +10,7 @@
 #include "engine/core/Events.h"
 #include "engine/core/Random.h"
 #include "engine/input/Input.h"
+#include "engine/net/HttpGet.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/Script.h"
 #include "engine/render/Fonts.h"
@@ -285,6 +286,7 @@ void App::PumpEvents() {
 
 void App::Frame() {
     Input::BeginFrame();
+    HttpClient::Global().Poll();
     UI::DispatchPointer(*world_);
     for (auto& h : hooks_) h();
     world_->Step(kFrameSeconds);

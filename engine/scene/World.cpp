@@ -128,6 +128,8 @@ void World::DoLoadScene(const std::string& name) {
     for (auto& r : roots_) (r->persistent_ ? keep : drop).push_back(std::move(r));
     roots_ = std::move(keep);
     drop.clear();
+    // Tweens and delayed calls with no owner would call into the scene that just went.
+    tweens_->CancelUnowned();
     std::erase_if(destroys_, [](const Pending& p) { return !p.obj; });
 
     auto res = Layout::Build("scenes/" + name);

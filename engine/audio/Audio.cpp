@@ -11,7 +11,6 @@
 #include <cstring>
 #include <deque>
 #include <fstream>
-#include <iterator>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -45,7 +44,7 @@ uint16_t Le16(const unsigned char* p) { return uint16_t(p[0] | p[1] << 8); }
 
 // The null backend never decodes; it only needs each clip's length, which both formats state in
 // their headers (WAV: the data chunk size; Ogg Vorbis: the last page's granule position).
-bool ProbeWav(const std::vector<unsigned char>& f, double& seconds, std::string& error) {
+bool ProbeWav(const std::vector<unsigned char>& f, size_t fileSize, double& seconds, std::string& error) {
     if (f.size() < 12 || std::memcmp(f.data(), "RIFF", 4) != 0 || std::memcmp(f.data() + 8, "WAVE", 4) != 0) {
         error = "not a RIFF/WAVE file";
         return false;
@@ -55,8 +54,8 @@ bool ProbeWav(const std::vector<unsigned char>& f, double& seconds, std::string&
     while (pos + 8 <= f.size()) {
         uint32_t size = Le32(&f[pos + 4]);
         const unsigned char* body = &f[pos + 8];
-        size_t avail = f.size() - (pos + 8);
-        if (std::memcmp(&f[pos], "fmt ", 4) == 0 && size >= 16 && avail >= 16) {
+        size_t avail = fileSize - (pos + 8);
+        if (std::memcmp(&f[pos], "fmt ", 4) == 0 && size >= 16 && f.size() - (pos + 8) >= 16) {
             rate = Le32(body + 4);
             align = Le16(body + 12);
         } else if (std::memcmp(&f[pos], "data", 4) == 0) {
@@ -71,7 +70,8 @@ bool ProbeWav(const std::vector<unsigned char>& f, double& seconds, std::string&
     return false;
 }
 
-bool ProbeOgg(const std::vector<unsigned char>& f, double& seconds, std::string& error) {
+bool ProbeOgg(const std::vector<unsigned char>& f, const std::vector<unsigned char>& tail, double& seconds,
+              std::string& error) {
     if (f.size() < 28 || std::memcmp(f.data(), "OggS", 4) != 0) {
         error = "not an Ogg file";
         return false;
@@ -87,10 +87,10 @@ bool ProbeOgg(const std::vector<unsigned char>& f, double& seconds, std::string&
         error = "Vorbis header with a zero sample rate";
         return false;
     }
-    for (size_t i = f.size() - 27; i > 0; --i) {
-        if (std::memcmp(&f[i], "OggS", 4) != 0) continue;
+    for (size_t i = tail.size() >= 27 ? tail.size() - 27 : 0; i-- > 0;) {
+        if (std::memcmp(&tail[i], "OggS", 4) != 0) continue;
         uint64_t granule = 0;
-        for (int b = 7; b >= 0; --b) granule = granule << 8 | f[i + 6 + size_t(b)];
+        for (int b = 7; b >= 0; --b) granule = granule << 8 | tail[i + 6 + size_t(b)];
         if (granule == ~uint64_t(0)) continue;  // a page where no packet ends
         seconds = double(granule) / rate;
         return true;
@@ -312,10 +312,19 @@ void AudioClip::LoadNow(AudioBackend backend) {
         state_.store(State::Failed, std::memory_order_release);
         return;
     }
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Both formats state their length in the first and the last few kilobytes.
+    constexpr size_t kProbe = 64 * 1024;
+    in.seekg(0, std::ios::end);
+    size_t size = size_t(in.tellg());
+    std::vector<unsigned char> head(std::min(size, kProbe)), tail(std::min(size, kProbe));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(head.data()), std::streamsize(head.size()));
+    in.seekg(std::streamoff(size - tail.size()));
+    in.read(reinterpret_cast<char*>(tail.data()), std::streamsize(tail.size()));
     bool ok = false;
-    if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0) ok = ProbeOgg(bytes, length_, error_);
-    else if (bytes.size() >= 4 && std::memcmp(bytes.data(), "RIFF", 4) == 0) ok = ProbeWav(bytes, length_, error_);
+    if (!in) error_ = "cannot read file";
+    else if (head.size() >= 4 && std::memcmp(head.data(), "OggS", 4) == 0) ok = ProbeOgg(head, tail, length_, error_);
+    else if (head.size() >= 4 && std::memcmp(head.data(), "RIFF", 4) == 0) ok = ProbeWav(head, size, length_, error_);
     else error_ = EndsWith(path_, ".ogg") || EndsWith(path_, ".wav") ? "unreadable audio data" : "unsupported audio format";
     state_.store(ok ? State::Ready : State::Failed, std::memory_order_release);
 }

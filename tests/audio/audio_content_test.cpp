@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <SDL_mixer.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <set>
 
@@ -72,6 +76,43 @@ TEST(AudioContent, EveryPlayedIdResolvesToARenderedClip) {
     }
     EXPECT_GE(musicFiles.size(), 9u) << "the menu and at least eight distinct game loops";
     eng::AudioDevice::Close();
+    eng::Resources::SetRoots(saved);
+}
+
+// Each music loop, decoded by the mixer as the game plays it, joins its end to its start with no
+// larger step than the music itself makes from one sample to the next.
+TEST(AudioContent, MusicLoopsJoinWithoutAClick) {
+    auto saved = eng::Resources::Roots();
+    eng::Resources::SetRoots({QUORREL_BINARY_DIR "/content", QUORREL_CONTENT_SOURCE_DIR});
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_EQ(eng::AudioDevice::Open(eng::AudioBackend::Mixer), eng::AudioBackend::Mixer);
+    std::set<std::string> files;
+    for (auto& ad : LoadAudioDefinitions(QUORREL_CONTENT_SOURCE_DIR "/data/Audio").items)
+        if (ad.id == 1 || ad.id > 100)
+            if (auto p = FindAudioClipFile(ad.clipName)) files.insert(*p);
+    ASSERT_FALSE(files.empty());
+    std::vector<std::shared_ptr<eng::AudioClip>> clips;
+    for (auto& f : files) clips.push_back(eng::AudioClip::Load(f));
+    eng::AudioDevice::WaitForLoads();
+    for (auto& clip : clips) {
+        ASSERT_TRUE(clip->ready()) << clip->path() << ": " << clip->error();
+        Mix_Chunk* chunk = clip->chunk();
+        const auto* s = reinterpret_cast<const int16_t*>(chunk->abuf);
+        size_t frames = chunk->alen / 4;
+        ASSERT_GT(frames, 44100u);
+        for (size_t ch = 0; ch < 2; ++ch) {
+            std::vector<int> steps;
+            steps.reserve(frames);
+            for (size_t i = 1; i < frames; ++i) steps.push_back(std::abs(s[2 * i + ch] - s[2 * (i - 1) + ch]));
+            std::nth_element(steps.begin(), steps.begin() + long(steps.size() * 99 / 100), steps.end());
+            int p99 = steps[steps.size() * 99 / 100];
+            int seam = std::abs(s[ch] - s[2 * (frames - 1) + ch]);
+            EXPECT_LE(seam, p99) << clip->path() << " channel " << ch;
+        }
+    }
+    clips.clear();
+    eng::AudioDevice::Close();
+    unsetenv("SDL_AUDIODRIVER");
     eng::Resources::SetRoots(saved);
 }
 

@@ -278,6 +278,19 @@ struct Biquad {
     }
 };
 
+// Band-limited step correction, so square and saw waves do not alias into harsh highs.
+double PolyBlep(double t, double dt) {
+    if (t < dt) {
+        t /= dt;
+        return t + t - t * t - 1;
+    }
+    if (t > 1 - dt) {
+        t = (t - 1) / dt;
+        return t * t + t + t + 1;
+    }
+    return 0;
+}
+
 void RenderNote(const Layer& l, double transpose, double startAt, int rate, std::vector<double>& out) {
     size_t first = size_t(std::lround(startAt * rate));
     size_t count = size_t(std::lround(l.duration * rate));
@@ -296,8 +309,13 @@ void RenderNote(const Layer& l, double transpose, double startAt, int rate, std:
         switch (l.wave) {
             case Layer::Sine: s = std::sin(2 * kPi * phase); break;
             case Layer::Triangle: s = 4 * std::fabs(phase - 0.5) - 1; break;
-            case Layer::Square: s = phase < l.duty ? 1 : -1; break;
-            case Layer::Saw: s = 2 * phase - 1; break;
+            case Layer::Square: {
+                double dt = freq / rate;
+                double shifted = phase + 1 - l.duty;
+                s = (phase < l.duty ? 1 : -1) + PolyBlep(phase, dt) - PolyBlep(shifted - std::floor(shifted), dt);
+                break;
+            }
+            case Layer::Saw: s = 2 * phase - 1 - PolyBlep(phase, freq / rate); break;
             case Layer::Noise:
             default:
                 rng = rng * 1664525u + 1013904223u;

@@ -118,6 +118,9 @@ struct ClipLoader {
     std::thread thread;
     AudioBackend backend = AudioBackend::Null;
 
+    // A process may end without closing the device; the thread must not outlive the loader.
+    ~ClipLoader() { Shutdown(); }
+
     void Start(AudioBackend b) {
         backend = b;
         stop = false;

@@ -124,4 +124,31 @@ TEST_F(AudioMixerTest, MutedVoicesAreSilentYetRunAndUnmutingMakesThemAudible) {
     EXPECT_GT(Peak("muted.raw", mutedBytes), 2000);
 }
 
+TEST(AudioDeviceTest, FallsBackToTheSilentBackendWhenNoDeviceOpensAndKeepsTheBookkeeping) {
+    auto dir = audiotest::MakeTempDir("audio_fallback");
+    audiotest::WriteSineWav(dir / "beep.wav", 0.25);
+    setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
+    eng::Time::Reset();
+    testing::internal::CaptureStderr();
+    auto backend = eng::AudioDevice::Open();
+    std::string log = testing::internal::GetCapturedStderr();
+    unsetenv("SDL_AUDIODRIVER");
+    EXPECT_EQ(backend, eng::AudioBackend::Null);
+    EXPECT_NE(log.find("no audio device"), std::string::npos) << log;
+
+    auto clip = eng::AudioClip::Load((dir / "beep.wav").string());
+    eng::AudioSource voice;
+    voice.SetClip(clip);
+    voice.Play();  // ready or still loading, the voice counts as playing from here
+    EXPECT_TRUE(voice.IsPlaying());
+    eng::AudioDevice::WaitForLoads();
+    EXPECT_NEAR(clip->length(), 0.25, 1e-3);
+    eng::Time::BeginFrame(0.2f);
+    EXPECT_TRUE(voice.IsPlaying());
+    eng::Time::BeginFrame(0.1f);
+    EXPECT_FALSE(voice.IsPlaying());
+    eng::AudioDevice::Close();
+    fs::remove_all(dir);
+}
+
 }  // namespace

@@ -391,7 +391,7 @@ def write_loop(song, raw_path, wav_path):
     peak = max(1.0, max(abs(v) for v in out))
     rms = math.sqrt(sum(v * v for v in out) / len(out)) or 1.0
     target_rms = 32767 * 10 ** (song.master / 20)
-    ceiling = 32767 * 10 ** (-1.0 / 20)
+    ceiling = 32767 * 10 ** (-1.5 / 20)  # Vorbis overshoots a little on decoding
     # Up to 3 dB of drum transients may go into a soft knee, so busy loops keep the loudness of
     # the others instead of being turned down for one peak; nothing ever passes the ceiling.
     gain = min(target_rms / rms, ceiling * 1.41 / peak)

@@ -108,17 +108,23 @@ void AudioManager::LoadDatabase(const std::string& dir) {
     if (!eng::AudioDevice::IsOpen()) eng::AudioDevice::Open();
     auto defs = LoadAudioDefinitions(dir);
     for (auto& e : defs.errors) eng::Log::Error("audio definitions: {}", e);
+    std::vector<std::string> files;  // one per definition; empty when the clip is missing
     for (auto& ad : defs.items) {
         auto path = FindAudioClipFile(ad.clipName);
-        if (!path) {
+        if (!path)
             eng::Log::Error("{}: sound id {} names clip '{}', which is not in the content; it plays silence", ad.file,
                             ad.id, ad.clipName);
-        } else {
-            auto& cached = clips_[*path];
-            if (!cached) cached = eng::AudioClip::Load(*path);
-            ad.clip = cached;
-        }
-        audioDatabase.push_back(std::move(ad));
+        files.push_back(path.value_or(std::string()));
+    }
+    // Short effects are queued before the music, so a click in the first second never waits
+    // behind half a minute of decoding.
+    for (bool effects : {true, false})
+        for (auto& f : files)
+            if (!f.empty() && (fs::path(f).extension() == ".wav") == effects && !clips_[f])
+                clips_[f] = eng::AudioClip::Load(f);
+    for (size_t i = 0; i < defs.items.size(); ++i) {
+        if (!files[i].empty()) defs.items[i].clip = clips_[files[i]];
+        audioDatabase.push_back(std::move(defs.items[i]));
     }
 }
 

@@ -5,6 +5,7 @@
 #include <SDL_ttf.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cmath>
 
 #include "engine/core/Events.h"
@@ -167,6 +168,9 @@ int App::ParseArgs(int argc, char** argv) {
 
 bool App::OpenVideo() {
     if (config_.headless) {
+        // No sound card is needed, but sounds still go through the real mixer: SDL's silent
+        // output driver takes them unless the caller chose another (the disk writer, say).
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
         // The same draw code renders into a surface: screenshots are the real picture.
         if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
             Log::Error("SDL: {}", SDL_GetError());

@@ -1,0 +1,213 @@
+// The save file on disk: first start, backups, unreadable files, failed writes, the data directory.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "core/DataManager.h"
+#include "engine/storage/Storage.h"
+#include "tests/nrbf/SaveCases.h"
+
+namespace fs = std::filesystem;
+using SaveFile::DataManager;
+
+namespace {
+
+std::vector<uint8_t> ReadAll(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), {}};
+}
+
+void WriteAll(const fs::path& p, const std::vector<uint8_t>& b) {
+    std::ofstream f(p, std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+}
+
+std::vector<fs::path> Unreadable(const fs::path& dir) {
+    std::vector<fs::path> out;
+    for (auto& e : fs::directory_iterator(dir))
+        if (e.path().filename().string().starts_with("quorrel.unreadable-")) out.push_back(e.path());
+    return out;
+}
+
+class SaveFileTest : public ::testing::Test {
+protected:
+    fs::path dir;
+    fs::path file;
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("quorrel-save-" + std::to_string(getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        file = dir / "quorrel";
+    }
+    void TearDown() override {
+        fs::permissions(dir, fs::perms::owner_all);
+        fs::remove_all(dir);
+    }
+    std::shared_ptr<SaveFile::Data> Load(const fs::path& p) {
+        auto d = SaveFile::ReadSaveFile(p.string());
+        EXPECT_TRUE(d.ok()) << p << ": " << (d.ok() ? "" : d.error().ToString());
+        return d.ok() ? *d : nullptr;
+    }
+};
+
+TEST_F(SaveFileTest, FirstStartWritesANewRecordAndLaterSavesKeepTheLastOne) {
+    DataManager first(file.string());
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_FALSE(fs::exists(dir / "quorrel.bak"));
+    EXPECT_TRUE(*Load(file) == *SaveFile::NewRecord());
+    EXPECT_TRUE(*first.GetSaveData() == *SaveFile::NewRecord());
+
+    auto v2 = savecases::Full();
+    ASSERT_FALSE(first.SaveData(v2));
+    EXPECT_TRUE(*Load(file) == *v2);
+    EXPECT_TRUE(*Load(dir / "quorrel.bak") == *SaveFile::NewRecord());
+
+    v2->coins = 5;
+    ASSERT_FALSE(first.Saving());
+    EXPECT_EQ(Load(file)->coins, 5u);
+    EXPECT_EQ(Load(dir / "quorrel.bak")->coins, 4000000000u);
+    EXPECT_FALSE(fs::exists(dir / "quorrel.tmp"));
+
+    DataManager again(file.string());
+    EXPECT_TRUE(*again.saveData == *v2);
+    EXPECT_FALSE(again.restoredFromBackup || again.replacedUnreadable);
+
+    // No record: a first-start record is written.
+    ASSERT_FALSE(again.SaveData(nullptr));
+    EXPECT_TRUE(*Load(file) == *SaveFile::NewRecord());
+}
+
+TEST_F(SaveFileTest, AnUnreadableFileFallsBackToTheBackupAndIsKept) {
+    {
+        DataManager dm(file.string());
+        auto d = savecases::Full();
+        dm.SaveData(d);
+        d->coins = 77;
+        dm.SaveData(d);
+    }
+    auto good = ReadAll(file);
+    auto damaged = std::vector<uint8_t>(good.begin(), good.begin() + long(good.size() / 2));
+    WriteAll(file, damaged);
+
+    DataManager dm(file.string());
+    EXPECT_TRUE(dm.restoredFromBackup);
+    EXPECT_FALSE(dm.replacedUnreadable);
+    EXPECT_EQ(dm.saveData->coins, 4000000000u);  // the version before the last
+    EXPECT_FALSE(dm.loadError.empty());
+    auto kept = Unreadable(dir);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(dm.unreadableCopyPath, kept[0].string());
+    EXPECT_EQ(ReadAll(kept[0]), damaged);
+
+    // The next save must not push the good backup out with anything unreadable.
+    dm.saveData->coins = 1;
+    ASSERT_FALSE(dm.Saving());
+    EXPECT_EQ(Load(file)->coins, 1u);
+    EXPECT_EQ(Load(dir / "quorrel.bak")->coins, 4000000000u);
+    ASSERT_FALSE(dm.Saving());
+    EXPECT_EQ(Load(dir / "quorrel.bak")->coins, 1u);
+}
+
+TEST_F(SaveFileTest, WhenNothingIsReadableANewRecordTakesOverAndTheFileIsKept) {
+    const std::vector<uint8_t> junk = {'n', 'o', 't', ' ', 'a', ' ', 's', 'a', 'v', 'e'};
+    WriteAll(file, junk);
+    WriteAll(dir / "quorrel.bak", {0, 1, 2});
+
+    DataManager dm(file.string());
+    EXPECT_TRUE(dm.replacedUnreadable);
+    EXPECT_FALSE(dm.restoredFromBackup);
+    EXPECT_TRUE(*dm.saveData == *SaveFile::NewRecord());
+    EXPECT_TRUE(*Load(file) == *SaveFile::NewRecord());
+    ASSERT_FALSE(dm.unreadableCopyPath.empty());
+    EXPECT_EQ(ReadAll(dm.unreadableCopyPath), junk);
+    EXPECT_EQ(ReadAll(dir / "quorrel.bak"), (std::vector<uint8_t>{0, 1, 2}));
+
+    // A second unreadable file on the same second is kept under another name.
+    WriteAll(file, junk);
+    DataManager again(file.string());
+    EXPECT_TRUE(again.replacedUnreadable);
+    EXPECT_EQ(Unreadable(dir).size(), 2u);
+}
+
+// Runs `body` in a child process and returns its exit code, so limits and identities stay there.
+template <class F> int InChild(F body) {
+    pid_t pid = fork();
+    if (pid == 0) _exit(body());
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
+
+TEST_F(SaveFileTest, AFullDiskIsReportedAndTheOldFileStays) {
+    DataManager dm(file.string());
+    auto before = ReadAll(file);
+    int rc = InChild([&] {
+        // Writes past 512 bytes fail as they would on a full disk.
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit lim{512, 512};
+        setrlimit(RLIMIT_FSIZE, &lim);
+        auto err = dm.SaveData(savecases::Full());
+        if (!err) return 1;
+        if (err->code != EFBIG) return 2;
+        return 0;
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(ReadAll(file), before);
+    EXPECT_FALSE(fs::exists(dir / "quorrel.tmp"));
+}
+
+TEST_F(SaveFileTest, AReadOnlyDirectoryIsReportedAndTheOldFileStays) {
+    DataManager dm(file.string());
+    auto before = ReadAll(file);
+    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                             fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    int rc = InChild([&] {
+        // Root ignores permissions; drop to an ordinary user for this.
+        if (geteuid() == 0 && setuid(65534) != 0) return 3;
+        auto err = dm.SaveData(savecases::Full());
+        if (!err) return 1;
+        return err->message.find("quorrel") == std::string::npos ? 2 : 0;
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(ReadAll(file), before);
+}
+
+TEST(DataDirectory, FollowsXdgThenHomeUnlessSet) {
+    const char* oldXdg = std::getenv("XDG_DATA_HOME");
+    const char* oldHome = std::getenv("HOME");
+    std::string savedXdg = oldXdg ? oldXdg : "", savedHome = oldHome ? oldHome : "";
+
+    eng::storage::SetDataDirectory("");
+    setenv("XDG_DATA_HOME", "/xdg/data", 1);
+    EXPECT_EQ(eng::storage::DataDirectory(), "/xdg/data/quorrel");
+    setenv("XDG_DATA_HOME", "relative/ignored", 1);
+    setenv("HOME", "/home/player", 1);
+    EXPECT_EQ(eng::storage::DataDirectory(), "/home/player/.local/share/quorrel");
+    eng::storage::SetDataDirectory("/chosen/dir/");
+    EXPECT_EQ(eng::storage::DataDirectory(), "/chosen/dir");
+    eng::storage::SetDataDirectory("");
+
+    if (oldXdg) setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);
+    else unsetenv("XDG_DATA_HOME");
+    if (oldHome) setenv("HOME", savedHome.c_str(), 1);
+}
+
+TEST_F(SaveFileTest, TheDefaultPathIsQuorrelInTheDataDirectory) {
+    eng::storage::SetDataDirectory((dir / "nested" / "data").string());
+    {
+        DataManager dm;
+        EXPECT_EQ(dm.path, (dir / "nested" / "data" / "quorrel").string());
+    }
+    eng::storage::SetDataDirectory("");
+    EXPECT_TRUE(fs::exists(dir / "nested" / "data" / "quorrel"));
+}
+
+}  // namespace

@@ -19,6 +19,7 @@ struct State {
     std::vector<PointerEvent> pointers;
     Vec2 pointerPos{};
     std::string text;
+    float wheel = 0, qWheel = 0;
     // Queued between frames.
     std::vector<std::pair<Key, bool>> qKeys;
     std::vector<std::pair<int, bool>> qButtons;
@@ -65,6 +66,8 @@ bool GetButtonUp(std::string_view n) { int i = ButtonIndex(n); return i >= 0 && 
 const std::vector<PointerEvent>& PointerEvents() { return S().pointers; }
 Vec2 PointerPosition() { return S().pointerPos; }
 const std::string& TextInput() { return S().text; }
+float WheelDelta() { return S().wheel; }
+void QueueWheel(float notches) { S().qWheel += notches; }
 
 int ButtonIndexForKey(Key k) {
     switch (k) {
@@ -117,6 +120,8 @@ void BeginFrame() {
     s.qPointers.clear();
     if (s.qMoved) s.pointerPos = s.qPos;
     s.qMoved = false;
+    s.wheel = s.qWheel;
+    s.qWheel = 0;
     s.text = std::move(s.qText);
     s.qText.clear();
     s.qKeys.clear();

@@ -44,6 +44,8 @@ const std::vector<PointerEvent>& PointerEvents();
 Vec2 PointerPosition();
 // Text typed this frame (UTF-8), for text fields.
 const std::string& TextInput();
+// Mouse wheel this frame, in notches (positive: away from the player, i.e. scroll up).
+float WheelDelta();
 
 // Feeding, between frames.
 void QueueKey(Key k, bool down);
@@ -51,6 +53,7 @@ void QueueButton(std::string_view name, bool down);
 void QueuePointer(PointerEvent e);
 void QueuePointerMove(Vec2 position);
 void QueueText(const std::string& utf8);
+void QueueWheel(float notches);
 // Moves what was queued into the state of the frame about to run.
 void BeginFrame();
 void Reset();

@@ -113,7 +113,7 @@ App::App() : sdl_(std::make_unique<Sdl>()) {
         }
         return std::string();
     });
-    p.Option("--script", "FILE", "input script: one command a line (wait, frames, press, down, up, click, key, screenshot, dump, quit)",
+    p.Option("--script", "FILE", "input script: one command a line (wait, frames, press, down, up, click, drag, wheel, key, screenshot, dump, quit)",
              [this](const std::string& v) { config_.script = v; return std::string(); });
     p.Option("--events", "FILE", "write what the game does as JSON lines", [this](const std::string& v) {
         config_.events = v;
@@ -261,6 +261,15 @@ void App::PumpEvents() {
                 SDL_GetRendererOutputSize(sdl_->renderer, &ow, &oh);
                 Input::QueuePointerMove(renderer_->ToCanvas(float(e.motion.x) * float(ow) / float(std::max(1, ww)),
                                                             float(e.motion.y) * float(oh) / float(std::max(1, wh))));
+                break;
+            }
+            case SDL_MOUSEWHEEL:
+                Input::QueueWheel(e.wheel.preciseY);
+                break;
+            case SDL_FINGERMOTION: {
+                int ow, oh;
+                SDL_GetRendererOutputSize(sdl_->renderer, &ow, &oh);
+                Input::QueuePointerMove(renderer_->ToCanvas(e.tfinger.x * float(ow), e.tfinger.y * float(oh)));
                 break;
             }
             case SDL_FINGERDOWN:

@@ -67,13 +67,25 @@ bool Script::Parse(const std::string& text, const std::string& name) {
             if (!ok) return fail("expected '" + c.op + " Red|Green|Blue'");
         } else if (c.op == "key") {
             if (KeyFromName(c.arg) == Key::Unknown) return fail("expected 'key NAME' with a key name such as Escape, Space, Z");
+        } else if (c.op == "wheel" || c.op == "drag") {
+            std::istringstream parts(c.arg);
+            std::string path;
+            double a = 0, b = 0;
+            parts >> path >> a;
+            if (c.op == "drag") parts >> b;
+            std::string rest;
+            if (path.empty() || parts.fail() || (parts >> rest))
+                return fail(c.op == "wheel" ? "expected 'wheel OBJECT/PATH NOTCHES'" : "expected 'drag OBJECT/PATH DX DY'");
+            c.arg = path;
+            c.number = a;
+            c.number2 = b;
         } else if (c.op == "click" || c.op == "screenshot" || c.op == "dump") {
             if (c.arg.empty()) return fail("expected '" + c.op + (c.op == "click" ? " OBJECT/PATH'" : " FILE'"));
         } else if (c.op == "quit") {
             if (!c.arg.empty()) return fail("expected 'quit' alone");
         } else {
             return fail("unknown command '" + c.op +
-                        "'; expected wait, frames, press, down, up, click, key, screenshot, dump or quit");
+                        "'; expected wait, frames, press, down, up, click, drag, wheel, key, screenshot, dump or quit");
         }
         cmds_.push_back(std::move(c));
     }
@@ -82,7 +94,21 @@ bool Script::Parse(const std::string& text, const std::string& name) {
 
 bool Script::BeforeFrame(World& world, Renderer* renderer) {
     if (quit_) return false;
+    if (framesLeft_ == 0 && dragStep_ < 0 && pc_ >= cmds_.size() && pendingUp_.empty()) return false;
     if (framesLeft_ > 0) return true;
+    if (dragStep_ >= 0) {
+        constexpr int kSteps = 8;
+        if (dragStep_ < kSteps) {
+            ++dragStep_;
+            Input::QueuePointerMove(dragFrom_ + dragBy_ * (float(dragStep_) / kSteps));
+            framesLeft_ = 1;
+            return true;
+        }
+        Input::QueuePointer({PointerPhase::Up, dragFrom_ + dragBy_, 0, 0});
+        dragStep_ = -1;
+        framesLeft_ = 1;
+        return true;
+    }
     if (!pendingUp_.empty()) {
         if (pendingUp_.rfind("button:", 0) == 0) Input::QueueButton(pendingUp_.substr(7), false);
         else if (pendingUp_.rfind("key:", 0) == 0) Input::QueueKey(KeyFromName(pendingUp_.substr(4)), false);
@@ -123,6 +149,26 @@ bool Script::BeforeFrame(World& world, Renderer* renderer) {
             Input::QueuePointer({PointerPhase::Down, p, 0, 0});
             pendingUp_ = "pointer:" + std::to_string(p.x) + " " + std::to_string(p.y);
             framesLeft_ = 1;
+        } else if (c.op == "wheel" || c.op == "drag") {
+            Object* o = world.Find(c.arg);
+            if (!o || !o->activeInHierarchy()) {
+                Log::Error("{}:{}: {}: no active object at path '{}'", name_, c.line, c.op, c.arg);
+                Events::Emit("script.missing", {{"line", c.line}, {"path", c.arg}});
+                continue;
+            }
+            Vec2 p = o->WorldCenter();
+            if (c.op == "wheel") {
+                Input::QueuePointerMove(p);
+                Input::QueueWheel(float(c.number));
+                framesLeft_ = 1;
+            } else {
+                // Down at the centre, then the move spread over the following frames, then up.
+                Input::QueuePointer({PointerPhase::Down, p, 0, 0});
+                dragFrom_ = p;
+                dragBy_ = {float(c.number), float(c.number2)};
+                dragStep_ = 0;
+                framesLeft_ = 1;
+            }
         } else if (c.op == "screenshot") {
             if (renderer) renderer->DrawWorld(world);
             if (renderer && !renderer->SavePng(c.arg)) Events::Emit("script.failed", {{"line", c.line}, {"file", c.arg}});
@@ -136,7 +182,7 @@ bool Script::BeforeFrame(World& world, Renderer* renderer) {
         }
         if (framesLeft_ > 0) return true;
     }
-    return !pendingUp_.empty() || framesLeft_ > 0;
+    return !pendingUp_.empty() || framesLeft_ > 0 || dragStep_ >= 0;
 }
 
 void Script::AfterFrame() {

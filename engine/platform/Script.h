@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Math.h"
+
 namespace eng {
 
 class World;
@@ -10,8 +12,8 @@ class Renderer;
 
 // A headless input script, one command a line ('#' starts a comment):
 //   wait SECONDS | frames N | press Red|Green|Blue | down NAME | up NAME | click OBJECT/PATH
-//   key NAME | screenshot FILE | dump FILE | quit
-// press, click and key go down before one frame and up before the next.
+//   key NAME | wheel OBJECT/PATH NOTCHES | drag OBJECT/PATH DX DY | screenshot FILE | dump FILE | quit
+// press, click and key go down before one frame and up before the next; drag moves over 8 frames.
 class Script {
 public:
     // Parses the file; on a bad line, error() names the file, line and what was expected.
@@ -29,7 +31,7 @@ public:
 private:
     struct Cmd {
         std::string op, arg;
-        double number = 0;
+        double number = 0, number2 = 0;
         int line = 0;
     };
     std::vector<Cmd> cmds_;
@@ -37,6 +39,8 @@ private:
     int64_t framesLeft_ = 0;
     std::string pendingUp_;  // "button:Red", "key:Escape" or "pointer"
     bool quit_ = false;
+    Vec2 dragFrom_, dragBy_;
+    int dragStep_ = -1;
     std::string error_;
     std::string name_;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Clock.h"
 #include "engine/scene/Registry.h"
 #include "engine/scene/World.h"
 #include "engine/ui/CanvasGroup.h"
@@ -18,6 +19,7 @@ QUORREL_COMPONENT(Toggle);
 QUORREL_COMPONENT(InputField);
 QUORREL_COMPONENT(CanvasGroup);
 QUORREL_COMPONENT(RectMask);
+QUORREL_COMPONENT(ScrollView);
 
 void Image::bind(Binder& b) {
     Graphic::bind(b);
@@ -309,6 +311,81 @@ void InputField::Update() {
     if (Input::GetKeyDown(Key::Return)) EndEdit();
 }
 
+void ScrollView::bind(Binder& b) {
+    b.ref("content", content);
+    b.value("wheelStep", wheelStep);
+    b.value("deceleration", deceleration);
+}
+
+float ScrollView::Range() const {
+    if (!content) return 0;
+    return std::max(0.f, content->LocalRect().h - obj().LocalRect().h);
+}
+
+float ScrollView::normalizedPosition() const {
+    float r = Range();
+    return r > 0 ? std::clamp(offset_ / r, 0.f, 1.f) : 0.f;
+}
+
+void ScrollView::SetNormalizedPosition(float t) {
+    offset_ = std::clamp(t, 0.f, 1.f) * Range();
+    velocity_ = 0;
+}
+
+void ScrollView::ScrollTo(Object* child) {
+    if (!content || !child) return;
+    // The child's centre in the content's local space, measured down from the content's top.
+    Vec2 c = child->WorldCenter();
+    auto inv = content->WorldTransform().Inverse();
+    if (!inv) return;
+    Rect cr = content->LocalRect();
+    float fromTop = (cr.y + cr.h) - inv->Apply(c).y;
+    offset_ = std::clamp(fromTop - obj().LocalRect().h / 2, 0.f, Range());
+    velocity_ = 0;
+}
+
+void ScrollView::OnBeginDrag() {
+    dragging_ = true;
+    velocity_ = 0;
+}
+
+void ScrollView::OnDrag(Vec2 delta) {
+    // Moving the finger up pulls the content up, showing what lies below.
+    offset_ += delta.y;
+    float dt = std::max(Time::deltaTime(), 1e-4f);
+    velocity_ = delta.y / dt;
+}
+
+void ScrollView::OnEndDrag() { dragging_ = false; }
+
+void ScrollView::OnWheel(float notches) {
+    offset_ -= notches * wheelStep;
+    velocity_ = 0;
+}
+
+void ScrollView::LateUpdate() {
+    if (!content) return;
+    float dt = Time::deltaTime();
+    float range = Range();
+    if (!dragging_) {
+        offset_ += velocity_ * dt;
+        velocity_ *= std::max(0.f, 1.f - deceleration * dt);
+        if (std::fabs(velocity_) < 5) velocity_ = 0;
+        // Past an end it springs back.
+        float target = std::clamp(offset_, 0.f, range);
+        if (target != offset_) {
+            offset_ += (target - offset_) * std::min(1.f, 12.f * dt);
+            if (std::fabs(target - offset_) < 0.5f) offset_ = target;
+            velocity_ = 0;
+        }
+    }
+    // Content pinned at the viewport's top, moved down the list by offset_.
+    auto& r = content->rect();
+    r.anchorMin.y = r.anchorMax.y = 1;
+    r.pivot.y = 1;
+    r.anchoredPosition.y = offset_;
+}
+
 namespace UI {
 
 namespace {
@@ -321,6 +398,11 @@ void RaycastObject(Object& o, const Affine& parentM, Vec2 p, bool blocked, Hit& 
     Affine m = parentM * o.LocalTransform();
     if (auto* g = o.GetComponent<CanvasGroup>()) {
         if (!g->blocksRaycasts || g->alpha <= 0.001f) blocked = true;
+    }
+    if (auto* mask = o.GetComponent<RectMask>(); mask && mask->enabled() && !blocked) {
+        // What a mask clips out of sight cannot be touched either.
+        auto inv = m.Inverse();
+        if (!inv || !o.LocalRect().Contains(inv->Apply(p))) blocked = true;
     }
     if (!blocked) {
         for (auto& c : o.components()) {
@@ -353,7 +435,20 @@ PointerHandler* HandlerFor(Object* o) {
 struct PressState {
     int pointerId;
     Weak<Component> handler;
+    Weak<Component> drag;  // the nearest scroll area above what was pressed
+    Vec2 start, last;
+    bool dragging = false;
 };
+
+DragHandler* DragFor(Object* o, Component** owner) {
+    for (Object* a = o; a; a = a->parent())
+        for (auto& c : a->components())
+            if (auto* d = dynamic_cast<DragHandler*>(c.get()); d && c->isActiveAndEnabled()) {
+                *owner = c.get();
+                return d;
+            }
+    return nullptr;
+}
 std::vector<PressState>& Presses() {
     static std::vector<PressState> presses;
     return presses;
@@ -367,7 +462,14 @@ Object* Raycast(World& world, Vec2 p) {
     return hit.object;
 }
 
+// Beyond this many canvas units a press becomes a drag.
+constexpr float kDragThreshold = 10;
+
 void DispatchPointer(World& world) {
+    if (float w = Input::WheelDelta(); w != 0) {
+        Component* owner = nullptr;
+        if (DragHandler* d = DragFor(Raycast(world, Input::PointerPosition()), &owner)) d->OnWheel(w);
+    }
     for (const PointerEvent& e : Input::PointerEvents()) {
         Object* hitObj = Raycast(world, e.position);
         PointerHandler* h = (hitObj && Interactable(hitObj)) ? HandlerFor(hitObj) : nullptr;
@@ -376,21 +478,40 @@ void DispatchPointer(World& world) {
         if (e.phase == PointerPhase::Down) {
             if (gFocused && hc != gFocused) gFocused->EndEdit();
             std::erase_if(presses, [&](const PressState& s) { return s.pointerId == e.pointerId; });
-            if (h) {
-                presses.push_back({e.pointerId, Weak<Component>(hc)});
-                h->OnPointerDown(e);
+            Component* dragOwner = nullptr;
+            DragFor(hitObj, &dragOwner);
+            if (h || dragOwner) {
+                presses.push_back({e.pointerId, Weak<Component>(hc), Weak<Component>(dragOwner), e.position, e.position});
+                if (h) h->OnPointerDown(e);
             }
         } else {
             auto it = std::find_if(presses.begin(), presses.end(), [&](auto& s) { return s.pointerId == e.pointerId; });
             if (it == presses.end()) continue;
             Component* pressed = it->handler.get();
+            bool wasDrag = it->dragging;
+            if (wasDrag)
+                if (auto* d = dynamic_cast<DragHandler*>(it->drag.get())) d->OnEndDrag();
             presses.erase(it);
             if (!pressed) continue;
+            if (wasDrag) continue;  // the button already let go when the drag began
             auto* ph = dynamic_cast<PointerHandler*>(pressed);
             ph->OnPointerUp(e);
             // Released over the same handler: a click.
             if (pressed == hc && pressed->isActiveAndEnabled()) ph->OnPointerClick(e);
         }
+    }
+    // Presses that moved far enough become drags of their scroll area.
+    Vec2 now = Input::PointerPosition();
+    for (auto& s : Presses()) {
+        auto* d = dynamic_cast<DragHandler*>(s.drag.get());
+        if (!d) continue;
+        if (!s.dragging && (now - s.start).Length() > kDragThreshold) {
+            s.dragging = true;
+            if (auto* pc = s.handler.get()) dynamic_cast<PointerHandler*>(pc)->OnPointerUp({PointerPhase::Up, now, 0, s.pointerId});
+            d->OnBeginDrag();
+        }
+        if (s.dragging && now != s.last) d->OnDrag(now - s.last);
+        s.last = now;
     }
 }
 

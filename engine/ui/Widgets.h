@@ -49,6 +49,16 @@ public:
     virtual void OnPointerClick(const PointerEvent&) {}
 };
 
+// Takes over a press that moves: scroll areas. While it drags, the pressed button gets no click.
+class DragHandler {
+public:
+    virtual ~DragHandler() = default;
+    virtual void OnBeginDrag() {}
+    virtual void OnDrag(Vec2 delta) = 0;
+    virtual void OnEndDrag() {}
+    virtual void OnWheel(float notches) { (void)notches; }
+};
+
 // Something drawn that can also catch the pointer.
 class Graphic : public Component {
 public:
@@ -173,6 +183,32 @@ public:
 private:
     void Refresh();
     bool focused_ = false;
+};
+
+// A vertical scroll area: put it on a viewport object (with a RectMask to clip) whose child
+// `content` is taller than the viewport. Drag or wheel moves the content; it eases back inside its
+// bounds. The content's top starts at the viewport's top.
+class ScrollView : public Component, public DragHandler {
+public:
+    Object* content = nullptr;
+    float wheelStep = 90;     // canvas units a wheel notch
+    float deceleration = 6;   // how fast a fling slows (1/s)
+    void bind(Binder& b) override;
+    void LateUpdate() override;
+    void OnBeginDrag() override;
+    void OnDrag(Vec2 delta) override;
+    void OnEndDrag() override;
+    void OnWheel(float notches) override;
+    // 0 at the top, 1 at the bottom.
+    float normalizedPosition() const;
+    void SetNormalizedPosition(float t);
+    // Scrolls so that a descendant of the content is in view.
+    void ScrollTo(Object* child);
+private:
+    float Range() const;
+    float offset_ = 0;    // how far the content is scrolled down from its top position
+    float velocity_ = 0;
+    bool dragging_ = false;
 };
 
 // Routes this frame's pointer events to the interface: the topmost graphic under the pointer that

@@ -18,6 +18,8 @@ TEST(Script, BadLinesNameTheirLineAndWhatWasExpected) {
         {"click\n", "s:1: expected 'click OBJECT/PATH'"},
         {"jump 3\n", "s:1: unknown command 'jump'"},
         {"quit now\n", "s:1: expected 'quit' alone"},
+        {"wheel List\n", "s:1: expected 'wheel OBJECT/PATH NOTCHES'"},
+        {"drag List 10\n", "s:1: expected 'drag OBJECT/PATH DX DY'"},
     };
     for (auto& c : cases) {
         Script s;

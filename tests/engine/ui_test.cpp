@@ -137,3 +137,51 @@ TEST(Ui, ToggleFlipsAndTextFieldTakesTyping) {
     EXPECT_FALSE(field->focused());
 }
 
+
+TEST(Ui, ScrollViewDragsWithoutClickingAndWheelScrollsWithinBounds) {
+    Ui ui;
+    Object* view = ui.canvas->AddChild("View");
+    view->rect().sizeDelta = {400, 300};
+    view->AddComponent<Image>();
+    view->AddComponent<RectMask>();
+    auto* scroll = view->AddComponent<ScrollView>();
+    Object* content = view->AddChild("Content");
+    content->rect().sizeDelta = {400, 900};
+    scroll->content = content;
+    Object* row = content->AddChild("Row");
+    row->rect().anchorMin = row->rect().anchorMax = {0.5f, 1};
+    row->rect().pivot = {0.5f, 1};
+    row->rect().sizeDelta = {400, 100};
+    row->AddComponent<Image>();
+    int clicks = 0;
+    row->AddComponent<Button>()->onClick.AddListener([&] { ++clicks; });
+    ui.Frames(1);
+
+    // The row sits at the top of the view: a plain tap clicks it.
+    Vec2 rowAt{300, 500 + 150 - 50};
+    ui.Pointer(PointerPhase::Down, rowAt);
+    ui.Pointer(PointerPhase::Up, rowAt);
+    EXPECT_EQ(clicks, 1);
+
+    // Pressed and pulled up by 200: the content follows and the row is not clicked.
+    ui.Pointer(PointerPhase::Down, rowAt);
+    for (int i = 1; i <= 4; ++i) {
+        Input::QueuePointerMove(rowAt + Vec2{0, 50.f * float(i)});
+        Input::BeginFrame();
+        UI::DispatchPointer(ui.world);
+        ui.world.Step(1 / 60.f);
+    }
+    ui.Pointer(PointerPhase::Up, rowAt + Vec2{0, 200});
+    EXPECT_EQ(clicks, 1);
+    EXPECT_GT(scroll->normalizedPosition(), 0.2f);
+
+    // A long wheel run stops at the top.
+    Input::QueuePointerMove({300, 500});
+    Input::QueueWheel(50);
+    Input::BeginFrame();
+    UI::DispatchPointer(ui.world);
+    for (int i = 0; i < 120; ++i) ui.world.Step(1 / 60.f);
+    EXPECT_FLOAT_EQ(scroll->normalizedPosition(), 0.f);
+    scroll->SetNormalizedPosition(1);
+    EXPECT_FLOAT_EQ(scroll->normalizedPosition(), 1.f);
+}

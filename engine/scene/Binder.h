@@ -1,6 +1,8 @@
 #pragma once
 #include <nlohmann/json.hpp>
+#include <concepts>
 #include <set>
+#include <string_view>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -46,8 +48,18 @@ public:
         const nlohmann::json* j = Take(key);
         if (!j) return;
         try {
-            if constexpr (std::is_enum_v<T>) field = static_cast<T>(j->get<std::underlying_type_t<T>>());
-            else field = j->get<T>();
+            if constexpr (std::is_enum_v<T>) {
+                // Enumerations with a ParseEnum(text, T&) overload may be authored by name.
+                if constexpr (requires(std::string_view t, T& v) { { ParseEnum(t, v) } -> std::same_as<bool>; }) {
+                    if (j->is_string()) {
+                        if (!ParseEnum(j->get_ref<const std::string&>(), field)) Fail(key, "unknown name " + j->dump());
+                        return;
+                    }
+                }
+                field = static_cast<T>(j->get<std::underlying_type_t<T>>());
+            } else {
+                field = j->get<T>();
+            }
         } catch (const std::exception& e) {
             Fail(key, e.what());
         }

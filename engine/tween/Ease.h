@@ -30,5 +30,11 @@ float Evaluate(Ease ease, float t);
 std::optional<Ease> ParseEase(std::string_view name);
 // The authored name, e.g. "easeOutCubic".
 std::string_view EaseName(Ease ease);
+// Lets layouts name an easing ("easeOutCubic") where a component binds an Ease field.
+inline bool ParseEnum(std::string_view name, Ease& out) {
+    auto e = ParseEase(name);
+    if (e) out = *e;
+    return e.has_value();
+}
 
 }  // namespace eng

@@ -7,6 +7,7 @@
 #include "engine/scene/Binder.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Registry.h"
+#include "engine/tween/Ease.h"
 
 using namespace eng;
 
@@ -199,4 +200,24 @@ TEST(Layout, AnchorsPivotsScaleAndRotationPlaceRectangles) {
     Vec2 e = edge->WorldCenter();
     EXPECT_NEAR(e.x, 300, 1e-3);
     EXPECT_NEAR(e.y, 500 + 200, 1e-3);  // 100 units right of the pivot, doubled, turned to point up
+}
+
+namespace {
+class Eased : public Component {
+public:
+    Ease ease = Ease::Linear;
+    void bind(Binder& b) override { b.value("ease", ease); }
+};
+QUORREL_COMPONENT(Eased);
+}  // namespace
+
+TEST(Layout, EnumerationsWithNamesBindFromText) {
+    TestWorld tw;
+    tw.Write("layouts/scenes/E.json", R"({"roots": [{"name": "A", "components": [{"type": "Eased", "ease": "easeOutCubic"}]},
+        {"name": "B", "components": [{"type": "Eased", "ease": "wobbly"}]}]})");
+    auto r = Layout::Build("scenes/E");
+    ASSERT_EQ(r.roots.size(), 2u);
+    EXPECT_EQ(r.roots[0]->GetComponent<Eased>()->ease, Ease::OutCubic);
+    ASSERT_EQ(r.errors.size(), 1u);
+    EXPECT_NE(r.errors[0].find("unknown name \"wobbly\""), std::string::npos) << r.errors[0];
 }

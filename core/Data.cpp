@@ -48,6 +48,11 @@ std::string ListTypeName(std::string_view element) {
 
 }  // namespace
 
+bool AchievementRecord::operator==(const AchievementRecord& o) const {
+    return id == o.id && level == o.level && std::bit_cast<uint32_t>(progress) == std::bit_cast<uint32_t>(o.progress) &&
+           complete == o.complete;
+}
+
 bool TowerData::operator==(const TowerData& o) const {
     return life == o.life && goal == o.goal && currentFloor == o.currentFloor &&
            currentHighScore == o.currentHighScore && highScoreFloor == o.highScoreFloor &&
@@ -372,13 +377,13 @@ TypeInfo SysClass(std::string n) { return TypeInfo::SystemClass(std::move(n)); }
 // Builds the object graph of a record with the classes and member order the game has always used.
 class Encoder {
 public:
-    Encoder() : lib_(b_.AddLibrary(std::string(LibraryName))) {}
+    Encoder() : lib_(b_.AddLibrary(std::string(LibraryName))) { b_.Reserve(512); }
 
     std::optional<Error> error;
 
     eng::nrbf::Graph Build(const Data& d) {
         auto u32 = Prim(PrimitiveType::UInt32), i32 = Prim(PrimitiveType::Int32), flag = Prim(PrimitiveType::Boolean);
-        uint32_t dataClass = Class("SaveFile.Data",
+        uint32_t dataClass = Cached(dataClass_, "SaveFile.Data",
             [&] { return Members{{"level", u32}, {"coins", u32}, {"points", u32}, {"lastloginTime", Prim(PrimitiveType::DateTime)},
              {"totalDaysPlayed", u32}, {"totalGamesPlayed", u32}, {"totalTapCounts", u32}, {"exp", u32},
              {"totalTimeOut", Prim(PrimitiveType::Double)}, {"rewardExp", i32}, {"rewardPoint", i32},
@@ -437,6 +442,14 @@ private:
     }
 
     TypeInfo Cls(std::string n) { return TypeInfo::Class(std::move(n), lib_); }
+
+    static constexpr uint32_t NoClass = UINT32_MAX;
+    uint32_t gameClass_ = NoClass, missionClass_ = NoClass, typeClass_ = NoClass, upgradeClass_ = NoClass,
+             achieveClass_ = NoClass, floorClass_ = NoClass, towerClass_ = NoClass, dataClass_ = NoClass;
+    template <class F> uint32_t Cached(uint32_t& slot, std::string_view name, F members) {
+        if (slot == NoClass) slot = Class(name, members);
+        return slot;
+    }
 
     // Each class is described once; later calls with the same name return the first index.
     using Members = std::vector<std::pair<std::string, TypeInfo>>;
@@ -508,16 +521,16 @@ private:
 
     Value Game(const GameRecordData& g) {
         auto i32 = Prim(PrimitiveType::Int32);
-        uint32_t c = Class("GameRecordData", [&] { return Members{{"id", i32}, {"highScore", i32}, {"trophies", i32}}; });
+        uint32_t c = Cached(gameClass_, "GameRecordData", [&] { return Members{{"id", i32}, {"highScore", i32}, {"trophies", i32}}; });
         return Value::Ref(b_.AddObject(c, {Value::Int32(g.id), Value::Int32(g.highScore), Value::Int32(g.trophies)}));
     }
 
     Value Mission(const MissionData& m) {
         auto u32 = Prim(PrimitiveType::UInt32), flag = Prim(PrimitiveType::Boolean);
-        uint32_t c = Class("MissionData", [&] { return Members{{"missionId", Str()}, {"gameId", Prim(PrimitiveType::Int32)},
+        uint32_t c = Cached(missionClass_, "MissionData", [&] { return Members{{"missionId", Str()}, {"gameId", Prim(PrimitiveType::Int32)},
                                            {"current", u32}, {"target", u32}, {"reward", u32}, {"complete", flag},
                                            {"collected", flag}, {"missionType", Cls("MissionData+MissionType")}}; });
-        uint32_t e = Class("MissionData+MissionType", [&] { return Members{{"value__", Prim(PrimitiveType::Int32)}}; });
+        uint32_t e = Cached(typeClass_, "MissionData+MissionType", [&] { return Members{{"value__", Prim(PrimitiveType::Int32)}}; });
         Value id = String(m.missionId);
         Value type = Value::Ref(b_.AddObject(e, {Value::Int32(int32_t(m.missionType))}, true));
         return Value::Ref(b_.AddObject(c, {id, Value::Int32(m.gameId), Value::UInt32(m.current),
@@ -526,14 +539,14 @@ private:
     }
 
     Value Upgrade(const UpgradedData& u) {
-        uint32_t c = Class("UpgradedData", [&] { return Members{{"id", Str()}, {"level", Prim(PrimitiveType::Int32)},
+        uint32_t c = Cached(upgradeClass_, "UpgradedData", [&] { return Members{{"id", Str()}, {"level", Prim(PrimitiveType::Int32)},
                                             {"fragmentAmount", PrimArray(PrimitiveType::Int32)}}; });
         Value id = String(u.id);
         return Value::Ref(b_.AddObject(c, {id, Value::Int32(u.level), IntArray(u.fragmentAmount)}));
     }
 
     Value Achievement(const AchievementRecord& a) {
-        uint32_t c = Class("AchievementRecord", [&] { return Members{{"id", Str()}, {"level", Prim(PrimitiveType::Int32)},
+        uint32_t c = Cached(achieveClass_, "AchievementRecord", [&] { return Members{{"id", Str()}, {"level", Prim(PrimitiveType::Int32)},
                                                  {"progress", Prim(PrimitiveType::Single)},
                                                  {"complete", Prim(PrimitiveType::Boolean)}}; });
         Value id = String(a.id);
@@ -542,13 +555,13 @@ private:
 
     Value Floor(const TowerContain& f) {
         auto i32 = Prim(PrimitiveType::Int32);
-        uint32_t c = Class("TowerSystem+TowerContain", [&] { return Members{{"gameId", i32}, {"gameReward", i32}}; });
+        uint32_t c = Cached(floorClass_, "TowerSystem+TowerContain", [&] { return Members{{"gameId", i32}, {"gameReward", i32}}; });
         return Value::Ref(b_.AddObject(c, {Value::Int32(f.gameId), Value::Int32(f.gameReward)}));
     }
 
     Value Tower(const TowerData& t) {
         auto i32 = Prim(PrimitiveType::Int32);
-        uint32_t c = Class("TowerSystem+TowerData",
+        uint32_t c = Cached(towerClass_, "TowerSystem+TowerData",
                            [&] { return Members{{"life", i32}, {"goal", i32}, {"currentFloor", i32}, {"currentHighScore", i32},
                             {"highScoreFloor", i32}, {"highScorePoint", i32},
                             {"towerList", SysClass(ListTypeName("TowerSystem+TowerContain"))}}; });

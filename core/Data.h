@@ -59,7 +59,8 @@ struct AchievementRecord {
 
     AchievementRecord() = default;
     explicit AchievementRecord(std::string _id) : id(std::move(_id)) {}
-    bool operator==(const AchievementRecord&) const = default;
+    // Compares progress bit for bit, so a record equals itself whatever was stored.
+    bool operator==(const AchievementRecord& o) const;
 };
 
 // The tower climb's records; the tower system names them as its own nested types.

@@ -90,19 +90,26 @@ uint32_t Builder::AddClass(ClassInfo info) {
     return uint32_t(graph_.classes.size() - 1);
 }
 
-int32_t Builder::AddObject(uint32_t classIndex, std::vector<Value> values, bool nested) {
-    Object o;
+template <class It> int32_t Builder::AddObjectFrom(uint32_t classIndex, It begin, It end, bool nested) {
+    Object& o = graph_.objects.emplace_back(graph_.arena());
     o.kind = Object::Kind::Class;
     o.id = NextId();
     o.classIndex = classIndex;
-    o.values = std::move(values);
+    o.values.assign(begin, end);
     o.nested = nested;
-    graph_.objects.push_back(std::move(o));
-    return graph_.objects.back().id;
+    return o.id;
+}
+
+int32_t Builder::AddObject(uint32_t classIndex, std::initializer_list<Value> values, bool nested) {
+    return AddObjectFrom(classIndex, values.begin(), values.end(), nested);
+}
+
+int32_t Builder::AddObject(uint32_t classIndex, const std::vector<Value>& values, bool nested) {
+    return AddObjectFrom(classIndex, values.begin(), values.end(), nested);
 }
 
 int32_t Builder::AddString(std::string text) {
-    Object o;
+    Object o = graph_.NewObject();
     o.kind = Object::Kind::String;
     o.id = NextId();
     o.text = std::move(text);
@@ -110,34 +117,34 @@ int32_t Builder::AddString(std::string text) {
     return graph_.objects.back().id;
 }
 
-int32_t Builder::AddPrimitiveArray(PrimitiveType element, std::vector<Value> values) {
+int32_t Builder::AddPrimitiveArray(PrimitiveType element, const std::vector<Value>& values) {
     ArrayInfo a;
     a.record = ArrayRecord::SinglePrimitive;
     a.lengths = {int32_t(values.size())};
     a.element.type = BinaryType::Primitive;
     a.element.primitive = element;
     graph_.arrays.push_back(std::move(a));
-    Object o;
+    Object o = graph_.NewObject();
     o.kind = Object::Kind::Array;
     o.id = NextId();
     o.arrayIndex = uint32_t(graph_.arrays.size() - 1);
-    o.values = std::move(values);
+    o.values.assign(values.begin(), values.end());
     graph_.objects.push_back(std::move(o));
     return graph_.objects.back().id;
 }
 
-int32_t Builder::AddClassArray(TypeInfo element, std::vector<Value> values) {
+int32_t Builder::AddClassArray(TypeInfo element, const std::vector<Value>& values) {
     ArrayInfo a;
     a.record = ArrayRecord::Binary;
     a.shape = BinaryArrayType::Single;
     a.lengths = {int32_t(values.size())};
     a.element = std::move(element);
     graph_.arrays.push_back(std::move(a));
-    Object o;
+    Object o = graph_.NewObject();
     o.kind = Object::Kind::Array;
     o.id = NextId();
     o.arrayIndex = uint32_t(graph_.arrays.size() - 1);
-    o.values = std::move(values);
+    o.values.assign(values.begin(), values.end());
     graph_.objects.push_back(std::move(o));
     return graph_.objects.back().id;
 }

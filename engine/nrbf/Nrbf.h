@@ -1,6 +1,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <memory_resource>
 #include <optional>
 #include <span>
 #include <string>
@@ -113,7 +115,11 @@ struct Object {
     uint32_t classIndex = 0;  // Class: index into Graph::classes
     std::string text;         // String
     uint32_t arrayIndex = 0;  // Array: index into Graph::arrays
-    std::vector<Value> values;  // Class: one per member; Array: the elements in order
+    // Class: one per member; Array: the elements in order. Kept in the graph's arena.
+    std::pmr::vector<Value> values;
+
+    Object() = default;
+    explicit Object(std::pmr::memory_resource* arena) : values(arena) {}
     // Written nested where it is first used rather than as a record of its own (value types).
     bool nested = false;
     size_t offset = 0;  // where its record began in the stream that was read
@@ -136,12 +142,26 @@ private:
 };
 
 struct Graph {
+    Graph() : arena_(std::make_unique<std::pmr::monotonic_buffer_resource>(16384)), objects(arena_.get()) {}
+    Graph(Graph&&) = default;
+    Graph& operator=(Graph&&) = default;
+
+private:
+    // Objects and their values live here and go in one piece with the graph; declared first so
+    // that it outlives them.
+    std::unique_ptr<std::pmr::monotonic_buffer_resource> arena_;
+
+public:
     int32_t rootId = 0;
     std::vector<Library> libraries;
     std::vector<ClassInfo> classes;
     std::vector<ArrayInfo> arrays;
-    std::vector<Object> objects;
+    std::pmr::vector<Object> objects;
     std::vector<std::string> decimals;
+
+    std::pmr::memory_resource* arena() const { return arena_.get(); }
+    // An empty object whose values live in this graph's arena.
+    Object NewObject() const { return Object(arena_.get()); }
 
     const Object* Find(int32_t id) const;
     const ClassInfo& ClassOf(const Object& o) const { return classes[o.classIndex]; }
@@ -193,16 +213,19 @@ class Builder {
 public:
     int32_t AddLibrary(std::string name);
     uint32_t AddClass(ClassInfo info);
-    int32_t AddObject(uint32_t classIndex, std::vector<Value> values, bool nested = false);
+    int32_t AddObject(uint32_t classIndex, std::initializer_list<Value> values, bool nested = false);
+    int32_t AddObject(uint32_t classIndex, const std::vector<Value>& values, bool nested = false);
     int32_t AddString(std::string text);
-    int32_t AddPrimitiveArray(PrimitiveType element, std::vector<Value> values);
+    int32_t AddPrimitiveArray(PrimitiveType element, const std::vector<Value>& values);
     // A single-rank array of class instances (or nulls): elements given as references.
-    int32_t AddClassArray(TypeInfo element, std::vector<Value> values);
+    int32_t AddClassArray(TypeInfo element, const std::vector<Value>& values);
     void SetRoot(int32_t id) { graph_.rootId = id; }
+    void Reserve(size_t objects) { graph_.objects.reserve(objects); }
     Graph& graph() { return graph_; }
     Graph Take();
 private:
     int32_t NextId() { return ++lastId_; }
+    template <class It> int32_t AddObjectFrom(uint32_t classIndex, It begin, It end, bool nested);
     Graph graph_;
     int32_t lastId_ = 0;
 };

@@ -18,6 +18,23 @@ enum Rec : uint8_t {
     ArraySingleObject = 16, ArraySingleString = 17,
 };
 
+std::string_view What(PrimitiveType t) {
+    switch (t) {
+    case PrimitiveType::Int16: return "an Int16";
+    case PrimitiveType::Int32: return "an Int32";
+    case PrimitiveType::Int64: return "an Int64";
+    case PrimitiveType::UInt16: return "a UInt16";
+    case PrimitiveType::UInt32: return "a UInt32";
+    case PrimitiveType::UInt64: return "a UInt64";
+    case PrimitiveType::Single: return "a Single";
+    case PrimitiveType::Double: return "a Double";
+    case PrimitiveType::TimeSpan: return "a TimeSpan";
+    case PrimitiveType::Byte: return "a Byte";
+    case PrimitiveType::SByte: return "an SByte";
+    default: return "a primitive value";
+    }
+}
+
 bool IsPrimitiveCode(uint8_t c) { return c >= 1 && c <= 16 && c != 4; }
 
 // Smallest number of bytes one value of the type takes in the stream.
@@ -217,7 +234,7 @@ private:
             return true;
         }
         default:
-            return Raw(v.bits, MinSize(t), Name(t));
+            return Raw(v.bits, MinSize(t), What(t));
         }
     }
 
@@ -289,7 +306,7 @@ private:
 
     // Reads a class record of the given kind (the type byte already consumed).
     bool ClassRecord(uint8_t rec, size_t at, bool nested, uint32_t& index) {
-        Object o;
+        Object o = g_.NewObject();
         o.kind = Object::Kind::Class;
         o.offset = at;
         o.nested = nested;
@@ -341,7 +358,7 @@ private:
     }
 
     bool ArrayRecordBody(uint8_t rec, size_t at, bool nested, uint32_t& index) {
-        Object o;
+        Object o = g_.NewObject();
         o.kind = Object::Kind::Array;
         o.offset = at;
         o.nested = nested;
@@ -421,7 +438,7 @@ private:
     }
 
     bool StringRecord(size_t at, bool nested, uint32_t& index) {
-        Object o;
+        Object o = g_.NewObject();
         o.kind = Object::Kind::String;
         o.offset = at;
         o.nested = nested;

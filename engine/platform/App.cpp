@@ -350,7 +350,8 @@ int App::Run(const std::string& firstScene, const std::function<void(World&)>& o
                                : config_.seconds ? int64_t(std::llround(*config_.seconds * 60.0))
                                                  : -1;
     // Headless without a script or a bound draws one frame: enough for a screenshot.
-    const int64_t limit = frameLimit >= 0 ? frameLimit : (config_.headless && !sdl_->haveScript ? 1 : -1);
+    const int64_t limit =
+        frameLimit >= 0 ? frameLimit : (config_.headless && !sdl_->haveScript && !runUntilQuit_ ? 1 : -1);
     int64_t frames = 0;
     running_ = true;
     // One fixed step of the game: script input, input, interface, hooks, the world.

@@ -48,6 +48,9 @@ public:
     Renderer* renderer() const { return renderer_.get(); }
     // Runs once a frame before the step (after input), e.g. to poll network requests.
     void AddFrameHook(std::function<void()> hook);
+    // A headless run without a script or a bound goes on until the game quits (for a game that
+    // plays by itself), instead of drawing a single frame.
+    void RunUntilQuit() { runUntilQuit_ = true; }
 
     static constexpr float kFrameSeconds = 1.0f / 60.0f;
 
@@ -66,6 +69,7 @@ private:
     std::unique_ptr<Sdl> sdl_;
     std::vector<std::function<void()>> hooks_;
     bool running_ = false;
+    bool runUntilQuit_ = false;
 };
 
 }  // namespace eng

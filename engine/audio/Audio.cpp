@@ -124,7 +124,11 @@ struct ClipLoader {
     void Start(AudioBackend b) {
         backend = b;
         stop = false;
-        thread = std::thread([this] { Run(); });
+        thread = std::thread([this] {
+            Run();
+            // SDL keeps per-thread state (its error text) for threads it did not start itself.
+            SDL_TLSCleanup();
+        });
     }
 
     void Run() {

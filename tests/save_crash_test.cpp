@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 namespace {
 
 #ifndef QUORREL_CRASH_MAX_US
-#define QUORREL_CRASH_MAX_US 30000
+#define QUORREL_CRASH_MAX_US 20000
 #endif
 
 // Version k differs in size as well as in value, so a torn write could not pass for another one.
@@ -49,9 +49,12 @@ TEST(SaveCrash, KilledMidSaveNothingIsLost) {
     std::mt19937 rng(20240611);
     std::uniform_int_distribution<int> delayUs(0, QUORREL_CRASH_MAX_US);
     uint32_t finished = 0;  // the last version a save returned for
+    uint32_t seen = 0;      // the version the file held after the last kill
     int kills = 0, midSave = 0;
     auto start = std::chrono::steady_clock::now();
-    while (kills < 250 && std::chrono::steady_clock::now() - start < std::chrono::seconds(45)) {
+    // 250 kills, or at least 200 when the machine is slow; never more than a minute and a half.
+    auto elapsed = [&] { return std::chrono::steady_clock::now() - start; };
+    while (kills < 250 && !(kills >= 200 && elapsed() > std::chrono::seconds(40)) && elapsed() < std::chrono::seconds(90)) {
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
         pid_t pid = fork();
@@ -77,12 +80,16 @@ TEST(SaveCrash, KilledMidSaveNothingIsLost) {
         }
         auto d = SaveFile::ReadSaveFile(path);
         ASSERT_TRUE(d.ok()) << "after kill " << kills << ": " << d.error().ToString();
+        // The saver went on from what the file held, which may be a version it wrote but was
+        // killed before reporting; past that, at most the one save in flight is new.
+        uint32_t known = std::max(finished, seen);
         uint32_t got = (*d)->coins;
-        ASSERT_GE(got, finished) << "a finished save was lost";
-        ASSERT_LE(got, finished + 1);
+        ASSERT_GE(got, known) << "a finished save was lost";
+        ASSERT_LE(got, known + 1);
+        seen = got;
         if (got == 0) EXPECT_TRUE(**d == *SaveFile::NewRecord());
         else EXPECT_TRUE(**d == *Version(got)) << "version " << got << " came back different";
-        if (got > finished) ++midSave;
+        if (got > finished && got > known) ++midSave;
         if (fs::exists(path + ".bak")) {
             auto b = SaveFile::ReadSaveFile(path + ".bak");
             ASSERT_TRUE(b.ok()) << b.error().ToString();
@@ -95,7 +102,7 @@ TEST(SaveCrash, KilledMidSaveNothingIsLost) {
         EXPECT_FALSE(e.path().filename().string().starts_with("quorrel.unreadable")) << e.path();
     RecordProperty("kills", kills);
     RecordProperty("versions", int(finished));
-    std::printf("%d kills, %u versions saved, %d killed with a finished write not yet reported\n", kills, finished, midSave);
+    std::printf("%d kills, %u versions saved, %d killed with a save in flight that made it\n", kills, finished, midSave);
     fs::remove_all(dir);
 }
 

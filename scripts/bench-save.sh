@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Save file figures: decode and encode of a long-played record (27 games, 30 missions,
+# 5 upgrades, 6 achievements, 50 floors) by us and by the platform serializer under Mono, the
+# ratio of the two, and a whole crash-safe save to disk.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+cmake --preset release >/dev/null
+cmake --build --preset release --target quorrel_bench quorrel_nrbf_peers >/dev/null
+out=build/release/save-bench.json
+./build/release/bench/quorrel_bench --benchmark_filter='Save|Nrbf' --benchmark_min_time=1 \
+  --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
+  --benchmark_out="$out" --benchmark_out_format=json
+mono=$(mono build/release/tests/nrbf/peer/Quorrel.exe bench 3000)
+echo "$mono"
+python3 - "$out" <<PY
+import json, sys
+runs = {b["run_name"]: b for b in json.load(open(sys.argv[1]))["benchmarks"] if b.get("aggregate_name") == "median"}
+def ns(name):
+    b = runs[name]
+    scale = {"ns": 1, "us": 1e3, "ms": 1e6}[b["time_unit"]]
+    return b["real_time"] * scale
+mono = dict(line.split() for line in """$mono""".splitlines())
+ours = ns("BM_SaveDecode") + ns("BM_SaveEncode")
+theirs = float(mono["mono_decode_ns"]) + float(mono["mono_encode_ns"])
+print(f"decode+encode: ours {ours/1000:.1f} us, platform serializer (Mono) {theirs/1000:.1f} us, "
+      f"ratio {theirs/ours:.1f}x (target 20x)")
+print(f"crash-safe save to disk: {ns('BM_SaveToDisk/real_time')/1000:.0f} us")
+PY

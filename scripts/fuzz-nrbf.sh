@@ -12,20 +12,24 @@ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQUORREL_FUZZ=ON -DQUORREL_TESTS=OFF -DQUORREL_BENCH=OFF >/dev/null
 cmake --build build/fuzz --target nrbf_fuzz
 
-fuzzer=build/fuzz/fuzz/nrbf_fuzz
-work=build/fuzz/corpus-nrbf
-artifacts=build/fuzz/artifacts-nrbf
+root=$(pwd)
+fuzzer=$root/build/fuzz/fuzz/nrbf_fuzz
+seeds=$root/fuzz/corpus/nrbf
+work=$root/build/fuzz/corpus-nrbf
+artifacts=$root/build/fuzz/artifacts-nrbf
 mkdir -p "$work" "$artifacts"
 
 echo "== replaying fuzz/corpus/nrbf"
-"$fuzzer" -runs=0 fuzz/corpus/nrbf
+"$fuzzer" -runs=0 "$seeds"
 
 echo "== fuzzing for ${seconds}s"
-# New finds go to build/fuzz; the committed seeds stay as they are.
+# New finds go to build/fuzz; the committed seeds stay as they are. Parallel jobs write their
+# logs to the current directory, so run from build/fuzz.
+parallel=()
+if [ "$jobs" -gt 1 ]; then parallel=(-jobs="$jobs" -workers="$jobs"); fi
 status=0
-"$fuzzer" -max_total_time="$seconds" -max_len=16384 -timeout=10 -rss_limit_mb=2048 \
-  -jobs="$jobs" -workers="$jobs" -print_final_stats=1 \
-  -artifact_prefix="$artifacts/" "$work" fuzz/corpus/nrbf || status=$?
+(cd build/fuzz && "$fuzzer" -max_total_time="$seconds" -max_len=16384 -timeout=10 -rss_limit_mb=2048 \
+  "${parallel[@]}" -print_final_stats=1 -artifact_prefix="$artifacts/" "$work" "$seeds") || status=$?
 crashes=$(find "$artifacts" -type f | wc -l)
 echo "== corpus: $(find "$work" -type f | wc -l) inputs in $work; findings: $crashes in $artifacts"
 exit $status

@@ -1,0 +1,431 @@
+#include "play/ArcadeManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "core/AudioManager.h"
+#include "core/CustomButton.h"
+#include "core/GameDatabase.h"
+#include "core/GameManager.h"
+#include "core/InputManager.h"
+#include "core/SaveManager.h"
+#include "engine/core/Clock.h"
+#include "engine/core/Events.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/platform/Device.h"
+#include "engine/scene/Binder.h"
+#include "engine/scene/Registry.h"
+#include "engine/scene/World.h"
+#include "engine/tween/Tween.h"
+#include "play/GameSystem.h"
+#include "play/NextGame.h"
+#include "play/RunNotice.h"
+
+QUORREL_COMPONENT(ArcadeManager);
+
+namespace {
+// Sound ids.
+constexpr int kCountTick = 6, kReady = 8, kGo = 9, kRight = 10, kWrong = 11, kEnd = 12;
+constexpr int kTrophy = 13, kTrophyGold = 14, kNoTrophy = 15, kClick = 19, kTrophyStep = 23;
+
+const char* ModeName(GameManager::GameMode m) { return m == GameManager::GameMode::Tower ? "tower" : "normal"; }
+}  // namespace
+
+void ArcadeManager::bind(eng::Binder& b) {
+    b.ref("animCorrect", animCorrect);
+    b.ref("animWrong", animWrong);
+    b.ref("animReady", animReady);
+    b.ref("animGo", animGo);
+    b.ref("animFinished", animFinished);
+    b.ref("groupResult", groupResult);
+    b.ref("groupTimer", groupTimer);
+    b.ref("groupTarget", groupTarget);
+    b.value("spriteTimeUp", spriteTimeUp);
+    b.value("spriteFinished", spriteFinished);
+    b.ref("textHighScore", textHighScore);
+    b.ref("textGameScore", textGameScore);
+    b.ref("imageTrophy", imageTrophy);
+    b.value("spriteTrophyGold", spriteTrophyGold);
+    b.value("spriteTrophySilver", spriteTrophySilver);
+    b.value("spriteTrophyBronze", spriteTrophyBronze);
+    b.value("spriteTrophyPewter", spriteTrophyPewter);
+    b.value("spriteTrophyCopper", spriteTrophyCopper);
+    b.ref("animOverlay", animOverlay);
+    b.refs("buttons", buttons);
+    b.ref("exitButton", exitButton);
+    b.value("buttonSprite", buttonSprite);
+    b.ref("textSeconds", textSeconds);
+    b.ref("textMilliSecs", textMilliSecs);
+    b.ref("textTarget", textTarget);
+    b.value("maxScore", maxScore);
+    b.value("scoreLerpTime", scoreLerpTime);
+    b.value("timerGoalOffsetTime", timerGoalOffsetTime);
+    b.ref("fragmentPanel", fragmentPanel);
+    b.ref("getFragment", getFragment);
+    b.ref("textBanner", textBanner);
+    b.value("bannerTimeUp", bannerTimeUp);
+    b.value("bannerFinished", bannerFinished);
+    b.ref("textTitle", textTitle);
+    b.ref("trophyBar", trophyBar);
+    b.value("timerNormal", timerNormal);
+    b.value("timerWarning", timerWarning);
+    b.value("timerDanger", timerDanger);
+    b.value("buttonSpacing", buttonSpacing);
+}
+
+void ArcadeManager::Awake() {
+    clearTower = false;
+    InitManager();
+    if (!LoadGame()) return;
+    if (gameManager) {
+        gameManager->callback.Add(this, [this] { ToMenu(); });
+    }
+    if (exitButton) {
+        exitButton->onClick.RemoveAllListeners();
+        exitButton->onClick.AddListener([this] {
+            if (audioManager) audioManager->PlaySound(kClick);
+            ToMenu();
+        });
+    }
+}
+
+void ArcadeManager::OnDestroy() {
+    if (GameManager* gm = GameManager::instance) gm->callback.Remove(this);
+}
+
+void ArcadeManager::InitManager() {
+    saveManager = SaveManager::Instance();
+    gameManager = GameManager::Instance();
+    if (gameManager) {
+        gameDatabase = gameManager->gameDatabase;
+        audioManager = gameManager->audioManager;
+    }
+}
+
+bool ArcadeManager::LoadGame() {
+    if (!gameManager || !gameDatabase) {
+        Fail("the game catalogue is not available");
+        return false;
+    }
+    const uint16_t id = gameManager->selectGame;
+    gameDataRef_ = gameDatabase->GetGameData(id);
+    gameData = gameDataRef_.get();
+    if (!gameData) {
+        Fail("there is no game number " + std::to_string(id));
+        return false;
+    }
+    if (!NextGame::CanLoad(*gameData)) {
+        Fail("\"" + gameData->title + "\" is not ready to play yet");
+        return false;
+    }
+    eng::Object* parent = obj().parent();
+    game = world()->Instantiate(gameData->gamePrefab.layout, parent);
+    if (!game) {
+        Fail("\"" + gameData->title + "\" could not be built");
+        return false;
+    }
+    game->SetName(gameData->name);
+    game->SetAsFirstSibling();
+
+    float seconds = float(gameData->time);
+    if (saveManager) {
+        if (auto u4 = saveManager->GetUpgradeData("U4")) seconds += gameManager->GetUpgradeBonus("U4", u4->level);
+    }
+    currentTime = seconds * 1000.f;
+    ShowTime();
+    if (textHighScore) textHighScore->SetText("");
+    if (textGameScore) textGameScore->SetText("");
+    if (textTitle) textTitle->SetText(gameData->title);
+
+    for (auto& c : game->components())
+        if (c->typeName() == gameData->type) gameSystem_ = dynamic_cast<GameSystem*>(c.get());
+    if (!gameSystem_) {
+        game->Destroy();
+        game = nullptr;
+        Fail("\"" + gameData->title + "\" has no " + gameData->type + " on its template");
+        return false;
+    }
+    gameSystem_->Init(this);
+    ArrangeButtons();
+    current_.Reset(this);
+    eng::Events::Emit("run.loaded", {{"game", id}, {"name", gameData->name}, {"mode", ModeName(gameManager->gameMode)},
+                                     {"ms", currentTime}, {"buttons", gameData->button}});
+    return true;
+}
+
+void ArcadeManager::Fail(const std::string& why) {
+    loadFailed_ = true;
+    failedOnce_ = true;
+    const int id = gameManager ? gameManager->selectGame : 0;
+    eng::Log::Error("play: game {} cannot start: {}", id, why);
+    eng::Events::Emit("run.failed", {{"game", id}, {"error", why}});
+    RunNotice::Show("This game cannot start: " + why + ".");
+    if (gameManager) gameManager->gameState = 0;
+    // The scene is still being built; the way back starts with the first frame (Start).
+}
+
+void ArcadeManager::Start() {
+    if (loadFailed_) {
+        world()->LoadScene("Menu 2");
+        return;
+    }
+    StartRoutine(GameStart(), "GameStart");
+}
+
+eng::Routine ArcadeManager::GameStart() {
+    gameManager->gameState = 0;
+    co_await eng::Wait(0.2f);
+    if (audioManager) audioManager->PlaySound(kReady);
+    if (animReady) animReady->Play("ANIM_Arcade_1");
+    eng::Events::Emit("run.countin", {{"step", "ready"}});
+    co_await eng::Wait(1.8f);
+    if (audioManager) audioManager->PlaySound(kGo);
+    if (animGo) animGo->Play("ANIM_Arcade_2");
+    eng::Events::Emit("run.countin", {{"step", "go"}});
+    co_await eng::Wait(1.0f);
+    if (audioManager) audioManager->PlayMusic(gameData->bgmId);
+    gameManager->gameState = 1;
+    isTimerCountdown = true;
+    eng::Events::Emit("run.started", {{"game", gameData->id}, {"mode", ModeName(gameManager->gameMode)},
+                                      {"ms", currentTime}});
+}
+
+void ArcadeManager::Update() {
+    if (loadFailed_) return;
+    TimerCountdown();
+    RealtimeTrophy();
+}
+
+void ArcadeManager::TimerCountdown() {
+    if (isTimerCountdown) {
+        if (currentTime > 0) currentTime = std::trunc(currentTime - 1000.f * eng::Time::deltaTime());
+        else currentTime = 0;
+    }
+    ShowTime();
+}
+
+void ArcadeManager::ShowTime() {
+    // A value below zero lasts one frame (the next one sets 0); it shows as 0.
+    const long long ms = std::max(0LL, (long long)currentTime);
+    char digits[32];
+    std::snprintf(digits, sizeof digits, "%06lld", ms);
+    const std::string s = digits;
+    if (textSeconds) textSeconds->SetText(std::to_string(ms / 1000));
+    if (textMilliSecs) textMilliSecs->SetText("." + s.substr(s.size() - 3, 2));
+    eng::Color c = timerNormal;
+    if (currentTime <= 5000) c = timerDanger;
+    else if (currentTime <= 10000) c = timerWarning;
+    if (textSeconds) textSeconds->color = c;
+    if (textMilliSecs) textMilliSecs->color = c;
+}
+
+int ArcadeManager::TrophyTier(int score) const {
+    int tier = 0;
+    const auto goals = gameManager ? gameManager->scoreGoals : std::array<uint16_t, 5>{500, 600, 700, 800, 950};
+    for (int i = 0; i < 5; ++i)
+        if (score >= goals[size_t(i)]) tier = i + 1;
+    return tier;
+}
+
+void ArcadeManager::RealtimeTrophy() {
+    const int tier = TrophyTier(deltaScore);
+    if (trophyBar) trophyBar->fillAmount = std::min(1.f, float(deltaScore) / float(std::max<uint16_t>(1, maxScore)));
+    if (!imageTrophy) return;
+    if (tier == 0) {
+        imageTrophy->obj().SetActive(false);
+        return;
+    }
+    static constexpr float kSizes[] = {150, 200, 250, 300, 350};
+    const eng::Picture* pictures[] = {&spriteTrophyCopper, &spriteTrophyPewter, &spriteTrophyBronze,
+                                      &spriteTrophySilver, &spriteTrophyGold};
+    imageTrophy->obj().SetActive(true);
+    imageTrophy->SetPicture(*pictures[tier - 1]);
+    imageTrophy->obj().rect().sizeDelta = {kSizes[tier - 1], kSizes[tier - 1]};
+    if (!areTrophiesGet[size_t(tier - 1)]) {
+        trophiesAmount = uint16_t(tier);
+        if (audioManager) audioManager->PlaySound(kTrophyStep);
+        areTrophiesGet[size_t(tier - 1)] = true;
+    }
+}
+
+void ArcadeManager::Answer(bool _ans) {
+    if (_ans) {
+        if (animCorrect) animCorrect->SetTrigger("Arcade_4");
+        if (audioManager) audioManager->PlaySound(kRight);
+    } else {
+        if (animWrong) animWrong->SetTrigger("Arcade_5");
+        if (audioManager) audioManager->PlaySound(kWrong);
+    }
+}
+
+void ArcadeManager::AdjustScore(uint16_t _score) { currentScore = uint16_t(currentScore + _score); }
+
+void ArcadeManager::ScreenEffect() {
+    if (animOverlay) animOverlay->SetTrigger("Flash");
+}
+
+void ArcadeManager::ToggleTimer(bool _switch) { isTimerCountdown = _switch; }
+
+void ArcadeManager::GameEnd(uint8_t _state) {
+    if (ending_ || loadFailed_) return;
+    ending_ = true;
+    StartRoutine(EndSequence(_state), "GameEnd");
+}
+
+void ArcadeManager::ShowBanner(const eng::Picture& picture, const std::string& words) {
+    if (animFinished) {
+        if (auto* img = animFinished->obj().GetComponent<eng::Image>()) img->SetPicture(picture);
+        animFinished->Play("ANIM_Arcade_3");
+    }
+    if (textBanner) textBanner->SetText(words);
+    if (audioManager) {
+        audioManager->Stop(AudioTypes::none);
+        audioManager->PlaySound(kEnd);
+    }
+}
+
+void ArcadeManager::EndGameTimeUp() { ShowBanner(spriteTimeUp, bannerTimeUp); }
+void ArcadeManager::EndGameGoalReached() { ShowBanner(spriteFinished, bannerFinished); }
+
+eng::Routine ArcadeManager::EndSequence(uint8_t state) {
+    gameManager->gameState = 2;
+    endGameState = state;
+    eng::Events::Emit("run.ended", {{"endGameState", state}, {"ms", currentTime}});
+    if (state == 2) {
+        isTimerCountdown = false;
+        EndGameGoalReached();
+    } else {
+        EndGameTimeUp();
+    }
+    TimerGoalFadeOut();
+    co_await eng::Wait(timerGoalOffsetTime / 3.f);
+    ResultPageSwap();
+    CalculateScore();
+    co_await eng::Wait(scoreLerpTime * 1.05f);
+    DisplayHighScore();
+    TrophyFinalSound();
+    FragmentChance();
+    if (saveManager) saveManager->SaveData();
+    eng::Events::Emit("run.result", {{"game", gameData->id}, {"score", currentScore}, {"trophy", trophiesAmount},
+                                     {"newHighScore", newHighScore_}, {"fragment", fragment_},
+                                     {"clearTower", clearTower}});
+
+    InputManager* input = InputManager::instance;
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        if (!buttons[i]) continue;
+        buttons[i]->obj().SetActive(true);
+        if (input && 2 * i + 1 < buttonSprite.size())
+            input->ChangeButtonImage(gameButtonPanel.name, std::to_string(i), buttonSprite[2 * i], buttonSprite[2 * i + 1]);
+    }
+    if (gameManager->gameMode == GameManager::GameMode::Tower) {
+        const size_t hide = clearTower ? 1 : 2;
+        if (hide < buttons.size() && buttons[hide]) buttons[hide]->obj().SetActive(false);
+    }
+    ArrangeButtons();
+    gameManager->gameState = 3;
+}
+
+void ArcadeManager::TimerGoalFadeOut() {
+    auto& tweens = world()->tweens();
+    if (groupTimer) tweens.Move(groupTimer, {0, 500}, timerGoalOffsetTime).Ease(eng::Ease::Linear);
+    if (groupTarget) tweens.Move(groupTarget, {0, -500}, timerGoalOffsetTime).Ease(eng::Ease::Linear);
+}
+
+void ArcadeManager::ResultPageSwap() {
+    if (groupResult) groupResult->rect().anchoredPosition = {0, 0};
+    if (animFinished) animFinished->obj().rect().anchoredPosition = {5000, 0};
+    if (game) game->rect().anchoredPosition = {5000, 0};
+}
+
+void ArcadeManager::CalculateScore() {
+    if (currentScore > maxScore) currentScore = maxScore;
+    eng::Object* self = &obj();
+    world()->tweens()
+        .Value(self, 0.f, float(currentScore), scoreLerpTime)
+        .Ease(eng::Ease::Linear)
+        .OnStart([this] { StartScoreLerpCallback(); })
+        .OnUpdate([this](float v) { ScoreLerpCallback(v); })
+        .OnComplete([this] { EndScoreLerpCallback(); });
+}
+
+void ArcadeManager::StartScoreLerpCallback() {
+    if (audioManager) audioManager->PlaySound(kCountTick, true);
+}
+
+void ArcadeManager::ScoreLerpCallback(float _value) {
+    deltaScore = uint16_t(std::min<float>(std::ceil(_value), float(currentScore)));
+    if (textGameScore) textGameScore->SetText(std::to_string(deltaScore));
+}
+
+void ArcadeManager::EndScoreLerpCallback() {
+    ScoreLerpCallback(float(currentScore));
+    if (audioManager) audioManager->Stop(AudioTypes::fx);
+}
+
+void ArcadeManager::DisplayHighScore() {
+    if (gameManager->gameMode != GameManager::GameMode::Normal || !saveManager) return;
+    const uint16_t id = gameManager->selectGame;
+    if (saveManager->GetGameHighScore(id) < currentScore) {
+        saveManager->UpdateGameHighScore(id, currentScore, trophiesAmount);
+        // Only a game the player owns keeps a high score; claim none for another.
+        if (!saveManager->HaveUnlockedGame(id)) return;
+        newHighScore_ = true;
+        if (textHighScore) textHighScore->SetText("NEW HIGH SCORE!");
+    }
+}
+
+void ArcadeManager::TrophyFinalSound() {
+    if (!audioManager) return;
+    if (gameManager->gameMode == GameManager::GameMode::Normal) {
+        if (trophiesAmount == 0) audioManager->PlaySound(kNoTrophy);
+        else if (trophiesAmount < 5) audioManager->PlaySound(kTrophy);
+        else {
+            audioManager->PlaySound(kTrophyGold);
+            if (deltaScore == 1000 && gameManager->vibrationOn) eng::Device::Vibrate();
+        }
+    } else {
+        auto tower = saveManager ? saveManager->GetTowerData() : nullptr;
+        clearTower = tower && deltaScore >= tower->goal;
+        audioManager->PlaySound(clearTower ? kTrophy : kNoTrophy);
+    }
+}
+
+void ArcadeManager::FragmentChance() {
+    if (gameManager->gameMode != GameManager::GameMode::Normal) return;
+    int award = -1;
+    const int r = eng::Random::Global().Range(0, 100);
+    if (r < currentScore / 50 && !gameData->fragment.empty())
+        award = gameData->fragment[size_t(eng::Random::Global().Range(0, int(gameData->fragment.size())))];
+    fragment_ = award;
+    if (fragmentPanel) {
+        if (award < 0) {
+            fragmentPanel->SetActive(false);
+        } else {
+            fragmentPanel->SetActive(true);
+            if (getFragment && size_t(award) < gameManager->rewardsSpriteList.size())
+                getFragment->SetPicture(gameManager->rewardsSpriteList[size_t(award)]);
+        }
+    }
+    if (saveManager) saveManager->UpdateAdsBonus(award, 1, true);
+}
+
+void ArcadeManager::ToMenu() {
+    if (saveManager && gameManager) saveManager->UpdateDailyMission(gameManager->selectGame, deltaScore);
+    if (gameManager) {
+        gameManager->gameState = 0;
+        gameManager->callback.Remove(this);
+    }
+    eng::Events::Emit("run.left", {{"deltaScore", deltaScore}, {"settled", gameSystem_ && gameSystem_->settled()}});
+    if (world()) world()->LoadScene("Menu 2");
+}
+
+void ArcadeManager::ArrangeButtons() {
+    std::vector<CustomButton*> shown;
+    for (CustomButton* b : buttons)
+        if (b && b->obj().activeSelf()) shown.push_back(b);
+    const float gap = buttonSpacing;
+    const float left = -gap * float(shown.size() - 1) / 2.f;
+    for (size_t i = 0; i < shown.size(); ++i) shown[i]->obj().rect().anchoredPosition.x = left + gap * float(i);
+}

@@ -2,6 +2,7 @@
 #include "engine/net/HttpGet.h"
 #include "engine/platform/App.h"
 #include "engine/storage/Storage.h"
+#include "play/PlayOptions.h"
 
 #ifndef QUORREL_TIME_SERVER_URL
 #define QUORREL_TIME_SERVER_URL ""
@@ -17,6 +18,8 @@ int main(int argc, char** argv) {
                             timeServer = v;
                             return std::string();
                         });
+    PlayOptions play;
+    play.AddTo(app.parser());
     int parsed = app.ParseArgs(argc, argv);
     if (parsed == 1) return 0;
     if (parsed != 0) return parsed;
@@ -31,5 +34,5 @@ int main(int argc, char** argv) {
             while (http.pending() > 0) http.Poll(20);
         });
     }
-    return app.Run("Menu 2");
+    return app.Run("Menu 2", [&](eng::World& world) { play.Apply(app, world); });
 }

@@ -1,0 +1,68 @@
+#pragma once
+// Small pieces the reward panels of the menu share: the video offer's countdown, copying a row
+// or chest template, binding a button to one handler, and a row layout for reward items.
+#include <functional>
+#include <string>
+
+#include "engine/scene/Binder.h"
+#include "engine/scene/Component.h"
+#include "engine/tween/Tween.h"
+
+namespace eng {
+class Button;
+class Image;
+class Text;
+}  // namespace eng
+class GameManager;
+class RewardedAds;
+
+namespace RewardPanelKit {
+
+// The ad wrapper of the session: GameManager's object or one of its children carries it.
+RewardedAds* FindRewardedAds(GameManager* gameManager);
+
+// Whether a video is on screen right now. While it is, a panel keeps itself open: the player
+// cannot leave (or be paid) before the video's reward has had its chance to arrive.
+bool AdOnScreen();
+
+// Shows or hides the object a component sits on; nothing for a null pointer.
+void Show(eng::Component* c, bool on);
+void Show(eng::Object* o, bool on);
+bool Shown(const eng::Component* c);
+
+// Replaces every listener of the button with fn.
+void BindClick(eng::Button* button, std::function<void()> fn);
+
+// A copy of a template (a layout name or an object of the scene) as the last child of parent.
+eng::Object* Instantiate(const eng::Template& t, eng::Object* parent);
+
+// The offer's countdown, written the same way on every panel: the number rounded down, and the
+// ring empty at 1 and full at 6.
+void WriteCountdown(eng::Text* text, eng::Image* ring, float value);
+// The 5-second countdown from 6 down to 1 on owner; the panel's handlers show, update and hide.
+eng::TweenId StartCountdown(eng::Object* owner, std::function<void()> onStart, std::function<void(float)> onUpdate,
+                            std::function<void()> onComplete);
+
+// Seconds the offer of a video stays up.
+inline constexpr float kOfferSeconds = 5.f;
+
+// Amounts written the way the count-ups show them: rounded to a whole number, no separators.
+std::string FormatF0(float value);
+
+// Doubling that stops at the largest amount instead of wrapping.
+int32_t SaturatingDouble(int32_t v);
+
+}  // namespace RewardPanelKit
+
+// Places its active children side by side, centred, in rows of at most perRow; children that are
+// hidden take no room. Reward rows and chests are laid out by it.
+class RewardRowLayout : public eng::Component {
+public:
+    float spacing = 110;    // centre to centre along a row
+    float rowSpacing = 140; // centre to centre between rows
+    int perRow = 4;
+
+    void bind(eng::Binder& b) override;
+    void LateUpdate() override { Arrange(); }
+    void Arrange();
+};

@@ -1,0 +1,189 @@
+#include "progression/UnitsReward.h"
+
+#include <algorithm>
+
+#include "core/AudioManager.h"
+#include "core/GameManager.h"
+#include "core/RewardedAds.h"
+#include "core/SaveManager.h"
+#include "engine/core/Events.h"
+#include "engine/scene/Registry.h"
+#include "engine/scene/World.h"
+#include "engine/ui/Widgets.h"
+#include "progression/RewardPanelKit.h"
+
+QUORREL_COMPONENT(UnitsReward);
+
+namespace {
+constexpr int kCountSound = 6;
+constexpr float kCountSeconds = 1.f;
+}  // namespace
+
+void UnitsReward::bind(eng::Binder& b) {
+    b.ref("rewardPoint", rewardPoint);
+    b.ref("rewardGold", rewardGold);
+    b.ref("closeBtn", closeBtn);
+    b.ref("WatchAdsBtn", WatchAdsBtn);
+    b.ref("adsTimerProgressText", adsTimerProgressText);
+    b.ref("adsTimerProgressImage", adsTimerProgressImage);
+}
+
+void UnitsReward::Awake() { TakeServices(); }
+void UnitsReward::Start() { TakeServices(); }
+
+void UnitsReward::TakeServices() {
+    saveManager = SaveManager::instance;
+    gameManager = GameManager::instance;
+    audioManager = gameManager ? gameManager->audioManager : nullptr;
+    audioAlive_.Reset(audioManager);
+}
+
+bool UnitsReward::counting() const {
+    eng::World* w = world();
+    return w && ((pointTween_ && w->tweens().IsRunning(pointTween_)) || (goldTween_ && w->tweens().IsRunning(goldTween_)));
+}
+
+void UnitsReward::InitUnitsReward() {
+    TakeServices();
+    open_ = true;
+    bonusTaken_ = false;
+    auto* data = saveManager ? saveManager->playerData.get() : nullptr;
+    // Negative banked amounts would take from the player's stock; they are cleared unpaid.
+    points = data ? std::max(0, data->rewardPoint) : 0;
+    golds = data ? std::max(0, data->rewardCoins) : 0;
+    if (rewardPoint) rewardPoint->SetText(std::to_string(points));
+    if (rewardGold) rewardGold->SetText(std::to_string(golds));
+
+    eng::World* w = world();
+    if (w && timerID) w->tweens().Cancel(timerID);
+    timerID = RewardPanelKit::StartCountdown(
+        &obj(),
+        [this] {
+            RewardPanelKit::Show(WatchAdsBtn, true);
+            RewardPanelKit::Show(adsTimerProgressImage, true);
+            RewardPanelKit::Show(adsTimerProgressText, true);
+            AdsTimer(6.f);
+        },
+        [this](float v) { AdsTimer(v); },
+        [this] {
+            timerID = 0;
+            RewardPanelKit::Show(WatchAdsBtn, false);
+            RewardPanelKit::Show(adsTimerProgressText, false);
+        });
+    RewardPanelKit::BindClick(WatchAdsBtn, [this] {
+        RewardedAds* ads = RewardPanelKit::FindRewardedAds(gameManager);
+        if (!ads || !open_ || bonusTaken_) return;
+        eng::Weak<eng::Component> self(this);
+        ads->transactionCallback = [self] {
+            if (auto* me = dynamic_cast<UnitsReward*>(self.get())) me->WatchVideoAds();
+        };
+        ads->ShowRewardedAd();
+    });
+    if (gameManager) {
+        gameManager->callback.Remove(this);
+        gameManager->callback.Add(this, [this] { CloseReward(); });
+    }
+    RewardPanelKit::Show(closeBtn, true);
+    RewardPanelKit::BindClick(closeBtn, [this] { CloseReward(); });
+
+    CountUp(0, points, 0, golds);
+    eng::Events::Emit("units.open", {{"points", points}, {"coins", golds}});
+}
+
+void UnitsReward::CountUp(int32_t fromPoints, int32_t toPoints, int32_t fromGolds, int32_t toGolds) {
+    eng::World* w = world();
+    if (!w) return;
+    StopCount();
+    pointTween_ = w->tweens()
+                      .Value(&obj(), float(fromPoints), float(toPoints), kCountSeconds)
+                      .Ease(eng::Ease::Linear)
+                      .OnStart([this] {
+                          if (audioManager) audioManager->PlaySound(kCountSound, true);
+                          countSound_ = true;
+                      })
+                      .OnUpdate([this](float v) { UpdateRewardProgress(v, rewardPoint); })
+                      .OnComplete([this] {
+                          pointTween_ = 0;
+                          if (audioManager) audioManager->Stop(AudioTypes::fx);
+                          countSound_ = false;
+                          // The last frame shows the exact amount, not a rounded float.
+                          if (rewardPoint) rewardPoint->SetText(std::to_string(points));
+                      })
+                      .id();
+    goldTween_ = w->tweens()
+                     .Value(&obj(), float(fromGolds), float(toGolds), kCountSeconds)
+                     .Ease(eng::Ease::Linear)
+                     .OnUpdate([this](float v) { UpdateRewardProgress(v, rewardGold); })
+                     .OnComplete([this] {
+                         goldTween_ = 0;
+                         if (rewardGold) rewardGold->SetText(std::to_string(golds));
+                     })
+                     .id();
+}
+
+void UnitsReward::StopCount() {
+    eng::World* w = world();
+    if (!w) return;
+    if (pointTween_) w->tweens().Cancel(pointTween_);
+    if (goldTween_) w->tweens().Cancel(goldTween_);
+    pointTween_ = goldTween_ = 0;
+    if (countSound_ && audioAlive_) audioManager->Stop(AudioTypes::fx);
+    countSound_ = false;
+}
+
+void UnitsReward::OnDestroy() {
+    if (countSound_ && audioAlive_) audioManager->Stop(AudioTypes::fx);
+    if (GameManager::instance) GameManager::instance->callback.Remove(this);
+}
+
+void UnitsReward::AdsTimer(float _value) { RewardPanelKit::WriteCountdown(adsTimerProgressText, adsTimerProgressImage, _value); }
+
+void UnitsReward::UpdateRewardProgress(float _value, eng::Text* _data) {
+    if (_data) _data->SetText(RewardPanelKit::FormatF0(_value));
+}
+
+void UnitsReward::HideCountdown() {
+    if (eng::World* w = world(); w && timerID) w->tweens().Cancel(timerID);
+    timerID = 0;
+    RewardPanelKit::Show(adsTimerProgressImage, false);
+    RewardPanelKit::Show(adsTimerProgressText, false);
+}
+
+void UnitsReward::WatchVideoAds() {
+    if (!open_ || bonusTaken_) return;
+    bonusTaken_ = true;
+    const int32_t oldPoints = points, oldGolds = golds;
+    points = RewardPanelKit::SaturatingDouble(points);
+    golds = RewardPanelKit::SaturatingDouble(golds);
+    HideCountdown();
+    CountUp(oldPoints, points, oldGolds, golds);
+    RewardPanelKit::Show(WatchAdsBtn, false);
+    eng::Events::Emit("units.bonus", {{"points", points}, {"coins", golds}});
+}
+
+void UnitsReward::CloseReward() {
+    if (!open_) return;
+    if (RewardPanelKit::AdOnScreen()) return;
+    open_ = false;
+    HideCountdown();
+    // Closing mid-count pays the whole amount; the count and its sound end here.
+    StopCount();
+    if (rewardPoint) rewardPoint->SetText(std::to_string(points));
+    if (rewardGold) rewardGold->SetText(std::to_string(golds));
+    if (saveManager && saveManager->playerData) {
+        saveManager->UpdatePoint(points);
+        saveManager->UpdateCoins(golds);
+        eng::Events::Emit("payout", {{"kind", "units"}, {"points", points}, {"coins", golds}});
+        points = golds = 0;
+        saveManager->ResetRewardPoint();
+        saveManager->ResetRewardCoins();
+        saveManager->SaveData();
+    }
+    RewardPanelKit::Show(WatchAdsBtn, false);
+    RewardPanelKit::Show(closeBtn, false);
+    if (gameManager) gameManager->callback.Remove(this);
+    if (completeCallback) {
+        auto fn = completeCallback;
+        fn();
+    }
+}

@@ -125,7 +125,34 @@ void RawImage::bind(Binder& b) {
 void RawImage::Draw(DrawContext& ctx) {
     const Texture* tex = ctx.renderer.GetTexture(picture);
     if (!tex && !picture.empty()) return;
-    ctx.renderer.DrawQuad(tex, ctx.transform, ctx.rect, ctx.Tint(color), uvRect);
+    const Color c = ctx.Tint(color);
+    const Rect uv = uvRect;
+    const bool inside = uv.x >= 0 && uv.y >= 0 && uv.x + uv.w <= 1 && uv.y + uv.h <= 1;
+    if (inside || uv.w <= 0 || uv.h <= 0 || uv.w > 1 || uv.h > 1) {
+        ctx.renderer.DrawQuad(tex, ctx.transform, ctx.rect, c, uv);
+        return;
+    }
+    // A rectangle reaching past the picture's edge repeats the picture (scrolling backdrops): it
+    // is drawn in up to four pieces, each inside the picture.
+    const float u0 = uv.x - std::floor(uv.x), v0 = uv.y - std::floor(uv.y);
+    struct Span { float from, size; };  // in texture units, and the piece's share of the rectangle
+    Span us[2] = {{u0, std::min(uv.w, 1 - u0)}, {0, uv.w - std::min(uv.w, 1 - u0)}};
+    Span vs[2] = {{v0, std::min(uv.h, 1 - v0)}, {0, uv.h - std::min(uv.h, 1 - v0)}};
+    const Rect& r = ctx.rect;
+    float x = r.x;
+    for (const Span& u : us) {
+        if (u.size <= 1e-6f) continue;
+        float w = r.w * u.size / uv.w;
+        // Texture v counts from the top, the rectangle's y from the bottom.
+        float top = r.y + r.h;
+        for (const Span& v : vs) {
+            if (v.size <= 1e-6f) continue;
+            float h = r.h * v.size / uv.h;
+            ctx.renderer.DrawQuad(tex, ctx.transform, {x, top - h, w, h}, c, {u.from, v.from, u.size, v.size});
+            top -= h;
+        }
+        x += w;
+    }
 }
 
 void Text::bind(Binder& b) {

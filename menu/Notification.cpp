@@ -1,0 +1,5 @@
+#include "menu/Notification.h"
+
+#include "engine/scene/Registry.h"
+
+QUORREL_COMPONENT(Notification);

@@ -3,6 +3,9 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,7 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,54 +38,74 @@ std::string GameExe() {
     return (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "quorrel").string();
 }
 
-bool RunGame(const std::string& exe, const fs::path& dataDir, const fs::path& events) {
-    std::vector<std::string> args = {exe, "--headless", "--frames", "1", "--data-dir", dataDir.string(),
-                                     "--events", events.string(), "--log-level", "error"};
+// Launches the game headless and reads its event log through a pipe; the time runs from the
+// launch to the line "startup.ok". The rest of the run (its last frame, the exit) is not counted.
+std::optional<double> TimeToStartupOk(const std::string& exe, const fs::path& dataDir, const fs::path& fifo) {
+    std::vector<std::string> args = {exe, "--headless", "--frames", "2", "--data-dir", dataDir.string(),
+                                     "--events", fifo.string(), "--log-level", "error"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
+    // Read and write ends both here, so the game's open never waits and reads never see an end.
+    int fd = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclose(&actions, fd);
+    auto t0 = std::chrono::steady_clock::now();
     pid_t pid = 0;
     bool spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
     posix_spawn_file_actions_destroy(&actions);
-    if (!spawned) return false;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status)) return false;
-    std::ifstream in(events);
-    std::string text((std::istreambuf_iterator<char>(in)), {});
-    return text.find("\"startup.ok\"") != std::string::npos;
+    std::optional<double> seconds;
+    std::string text;
+    while (spawned && !seconds) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 10000) <= 0) break;
+        char buf[4096];
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n <= 0) continue;
+        text.append(buf, size_t(n));
+        if (text.find("\"startup.ok\"") != std::string::npos)
+            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        else if (text.find("\"startup.failed\"") != std::string::npos)
+            break;
+    }
+    if (spawned) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    close(fd);
+    return seconds;
 }
 
-// The whole process, launch to exit, headless, one frame: start-up completes on frame 1.
 void StartupProcess(benchmark::State& state, bool firstStart) {
     const std::string exe = GameExe();
     fs::path dir = fs::temp_directory_path() / ("quorrel-startup-bench-" + std::to_string(getpid()));
+    fs::remove_all(dir);
     fs::create_directories(dir);
+    const fs::path fifo = dir / "events";
+    if (mkfifo(fifo.c_str(), 0600) != 0) {
+        state.SkipWithError("cannot make the event pipe");
+        return;
+    }
     for (auto _ : state) {
-        if (firstStart) {
-            state.PauseTiming();
-            fs::remove_all(dir / "data");
-            state.ResumeTiming();
-        }
-        auto t0 = std::chrono::steady_clock::now();
-        bool ok = RunGame(exe, dir / "data", dir / "events.jsonl");
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-        if (!ok) {
+        if (firstStart) fs::remove_all(dir / "data");
+        auto seconds = TimeToStartupOk(exe, dir / "data", fifo);
+        if (!seconds) {
             state.SkipWithError(("no startup.ok from " + exe).c_str());
             break;
         }
+        state.SetIterationTime(*seconds);
     }
     fs::remove_all(dir);
 }
 
 void BM_StartupProcess_FirstStart(benchmark::State& state) { StartupProcess(state, true); }
 void BM_StartupProcess_ReturningPlayer(benchmark::State& state) { StartupProcess(state, false); }
-BENCHMARK(BM_StartupProcess_FirstStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_StartupProcess_ReturningPlayer)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_StartupProcess_FirstStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_StartupProcess_ReturningPlayer)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 
 // The save manager alone, in this process: request, reply, load, login bookkeeping and the save.
 void BM_SaveManagerStartup(benchmark::State& state) {

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "engine/core/Clock.h"
+#include "engine/core/Events.h"
 #include "engine/core/Log.h"
 #include "engine/net/ServerTime.h"
 #include "engine/net/TimeServer.h"
@@ -101,6 +102,7 @@ eng::Routine SaveManager::InitServerTime() {
         eng::Log::Error("time server {}: the reply is not a date and time: \"{}\"", url, Printable(reply.body));
     if (!time) {
         lastFailure_ = kServerFailure;
+        eng::Events::Emit("startup.failed", {{"code", kServerFailure}});
         if (auto fail = connectFailCallback) fail(kServerFailure);
         co_return;
     }
@@ -109,6 +111,9 @@ eng::Routine SaveManager::InitServerTime() {
     gapTime = serverTime - eng::Time::NowTicks();
     loadSuccessful = true;
     Init();
+    eng::Events::Emit("startup.ok", {{"totalDaysPlayed", playerData->totalDaysPlayed},
+                                     {"loginGapBonus", loginGapBonus},
+                                     {"saveReplaced", saveReplaced}});
     if (auto success = connectSuccessCallback) success();
 }
 

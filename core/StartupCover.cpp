@@ -1,7 +1,6 @@
 #include "core/StartupCover.h"
 
 #include "core/SaveManager.h"
-#include "engine/core/Events.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Registry.h"
 #include "engine/ui/Widgets.h"
@@ -18,31 +17,21 @@ void StartupCover::bind(eng::Binder& b) {
 }
 
 void StartupCover::Start() {
-    SaveManager* sm = SaveManager::instance;
-    if (!sm) {
-        eng::Log::Error("{}: no save manager in the scene; start-up cannot run", obj().Path());
-        return;
-    }
-    // The save manager outlives this scene; the handlers check that the cover is still there.
-    std::weak_ptr<bool> alive = aliveToken();
-    sm->connectSuccessCallback = [this, alive] {
-        auto a = alive.lock();
-        if (!a || !*a) return;
-        const SaveManager& s = *SaveManager::instance;
-        eng::Events::Emit("startup.ok", {{"totalDaysPlayed", s.playerData->totalDaysPlayed},
-                                         {"loginGapBonus", s.loginGapBonus},
-                                         {"saveReplaced", s.saveReplaced}});
+    if (!SaveManager::instance) eng::Log::Error("{}: no save manager in the scene; start-up cannot run", obj().Path());
+}
+
+void StartupCover::LateUpdate() {
+    const SaveManager* sm = SaveManager::instance;
+    if (!sm || shownSuccess_) return;
+    if (sm->loadSuccessful) {
+        shownSuccess_ = true;
         ShowSuccess();
-    };
-    sm->connectFailCallback = [this, alive](int code) {
-        auto a = alive.lock();
-        if (!a || !*a) return;
-        eng::Events::Emit("startup.failed", {{"code", code}});
-        ShowFailure(code);
-    };
-    // Back in the menu after start-up: nothing new to report, only the texts to set.
-    if (sm->loadSuccessful) ShowSuccess();
-    else if (!sm->requestInFlight() && sm->lastFailure() != 0) ShowFailure(sm->lastFailure());
+    } else if (sm->requestInFlight()) {
+        shownFailure_ = false;  // a retry is under way
+    } else if (!shownFailure_ && sm->lastFailure() != 0) {
+        shownFailure_ = true;
+        ShowFailure(sm->lastFailure());
+    }
 }
 
 void StartupCover::ShowSuccess() {

@@ -8,8 +8,9 @@ namespace eng {
 class Text;
 }
 
-// Tells, on the loading cover, how start-up went: the events startup.ok or startup.failed (with
-// its code), a friendly status line on success and a short notice with the code on failure.
+// Shows on the loading cover how start-up went: a friendly status line on success, a short notice
+// with the code on failure (the save manager writes the events). It watches the save manager
+// rather than taking its callbacks, which belong to the menu.
 class StartupCover : public eng::Component {
 public:
     eng::Text* status = nullptr;
@@ -21,9 +22,14 @@ public:
 
     void bind(eng::Binder& b) override;
     void Start() override;
+    // After the frame's routines, so the outcome shows on the frame it happened.
+    void LateUpdate() override;
 
 private:
     void ShowSuccess();
     void ShowFailure(int code);
     void ShowNotice(const std::string& text);
+
+    bool shownSuccess_ = false;
+    bool shownFailure_ = false;
 };

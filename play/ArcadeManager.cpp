@@ -335,6 +335,9 @@ void ArcadeManager::TimerGoalFadeOut() {
 
 void ArcadeManager::ResultPageSwap() {
     if (groupResult) groupResult->rect().anchoredPosition = {0, 0};
+    // The close button belongs to the run; on the result page the menu choice is the way out
+    // (the one that banks the run).
+    if (exitButton) exitButton->obj().SetActive(false);
     if (animFinished) animFinished->obj().rect().anchoredPosition = {5000, 0};
     if (game) game->rect().anchoredPosition = {5000, 0};
 }
@@ -377,18 +380,20 @@ void ArcadeManager::DisplayHighScore() {
 }
 
 void ArcadeManager::TrophyFinalSound() {
-    if (!audioManager) return;
+    auto play = [this](int id) {
+        if (audioManager) audioManager->PlaySound(id);
+    };
     if (gameManager->gameMode == GameManager::GameMode::Normal) {
-        if (trophiesAmount == 0) audioManager->PlaySound(kNoTrophy);
-        else if (trophiesAmount < 5) audioManager->PlaySound(kTrophy);
+        if (trophiesAmount == 0) play(kNoTrophy);
+        else if (trophiesAmount < 5) play(kTrophy);
         else {
-            audioManager->PlaySound(kTrophyGold);
+            play(kTrophyGold);
             if (deltaScore == 1000 && gameManager->vibrationOn) eng::Device::Vibrate();
         }
     } else {
         auto tower = saveManager ? saveManager->GetTowerData() : nullptr;
         clearTower = tower && deltaScore >= tower->goal;
-        audioManager->PlaySound(clearTower ? kTrophy : kNoTrophy);
+        play(clearTower ? kTrophy : kNoTrophy);
     }
 }
 

@@ -1,0 +1,355 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "engine/scene/Registry.h"
+#include "games/G1.h"
+#include "play/NextGame.h"
+#include "tests/play/PlayWorld.h"
+
+using Mode = GameManager::GameMode;
+
+// A mini-game that does what the test tells it: it ends the run when asked and then puts a chosen
+// score in place of a bonus.
+class ProbeGame : public GameSystem {
+public:
+    uint8_t endWith = 0;
+    uint16_t finalScore = 0;
+    bool calc = false;
+    void Update() override {
+        GameSystem::Update();
+        if (!arcade) return;
+        if (gameManager->gameState == 1 && endWith) arcade->GameEnd(endWith);
+        if (gameManager->gameState == 2 && !calc) {
+            arcade->currentScore = finalScore;
+            calc = true;
+        }
+    }
+};
+QUORREL_COMPONENT(ProbeGame);
+
+namespace {
+constexpr uint16_t kProbe = 90;
+
+struct Arcade : PlayWorld {
+    explicit Arcade(uint64_t seed = 7, eng::LocalAdService::Fill fill = eng::LocalAdService::Fill::Fill)
+        : PlayWorld(seed, fill) {
+        Write("layouts/games/Probe.json",
+              R"({"name": "Probe", "rect": {"anchor": "stretch", "size": [0, 0]}, "components": [{"type": "ProbeGame"}]})");
+        Define(kProbe, "ProbeGame", "games/Probe");
+    }
+    ProbeGame* probe() { return game<ProbeGame>(); }
+    // A whole run of the probe to its result page, ending with `score` as the final total.
+    void RunTo(uint16_t score, Mode mode = Mode::Normal, uint8_t end = 2) {
+        Start(kProbe, mode);
+        ASSERT_TRUE(Until(1, 5));
+        probe()->finalScore = score;
+        probe()->endWith = end;
+        ASSERT_TRUE(Until(3, 10));
+    }
+    std::shared_ptr<TowerData> Tower(int life, int floor, int climbTotal) {
+        auto t = std::make_shared<TowerData>();
+        t->life = life;
+        t->goal = 800;
+        t->currentFloor = floor;
+        t->currentHighScore = climbTotal;
+        for (int f = 1; f <= 50; ++f) t->towerList.push_back(std::make_shared<TowerContain>(kProbe, f % 5 == 0 ? 4 : 0));
+        sm->UpdateTowerData(t);
+        gm->currentFloor = floor;
+        gm->currentHighScore = climbTotal;
+        return t;
+    }
+};
+
+double EventTime(const nlohmann::json& e) { return e["time"].get<double>(); }
+}  // namespace
+
+TEST(Arcade, CountInIsPauseReadyAndGoThenTheClockRuns) {
+    Arcade w;
+    w.Own(1);
+    w.Start(1);
+    const double t0 = eng::Time::time();
+    auto* g1 = w.game<G1>();
+    ASSERT_NE(g1, nullptr);
+    EXPECT_EQ(w.gm->gameState, 0);
+    EXPECT_EQ(w.arcade()->currentTime, 60000);
+    EXPECT_EQ(w.arcade()->textSeconds->text, "60");
+    EXPECT_EQ(w.arcade()->textMilliSecs->text, ".00");
+
+    // Presses during the count-in, both ways, do nothing.
+    w.Seconds(0.5);
+    w.Press(0);
+    w.Touch(1);
+    w.Seconds(1.5);
+    w.Press(1);
+    EXPECT_EQ(g1->tapCount, 0);
+    EXPECT_EQ(g1->tappingCount, 0u);
+    EXPECT_EQ(w.arcade()->currentTime, 60000) << "the clock waits for the count-in";
+    ASSERT_TRUE(w.Until(1, 5));
+
+    std::vector<double> steps;
+    for (auto& e : w.events)
+        if (e["event"] == "run.countin" || e["event"] == "run.started") steps.push_back(EventTime(e) - t0);
+    ASSERT_EQ(steps.size(), 3u);
+    const double frame = 1.0 / 60;
+    EXPECT_NEAR(steps[0], 0.2, frame);
+    EXPECT_NEAR(steps[1], 2.0, frame);
+    EXPECT_NEAR(steps[2], 3.0, frame);
+    EXPECT_EQ(w.arcade()->animReady->currentState(), "Hidden") << "READY has played out";
+    w.Seconds(0.5);
+    // Each frame takes its milliseconds off and keeps the whole part: 17 a frame at 60 a second.
+    EXPECT_EQ(w.arcade()->currentTime, 60000 - 30 * 17);
+    EXPECT_EQ(w.arcade()->textSeconds->text, "59");
+    EXPECT_EQ(w.arcade()->textMilliSecs->text, ".49");
+}
+
+TEST(Arcade, ClockShowsWholeSecondsAndHundredthsInItsColours) {
+    Arcade w;
+    w.Start(kProbe);
+    ArcadeManager& a = *w.arcade();
+    EXPECT_EQ(a.textSeconds->text, "30");
+    EXPECT_EQ(a.textMilliSecs->text, ".00");
+    struct Case {
+        float ms;
+        const char* seconds;
+        const char* hundredths;
+        eng::Color colour;
+    };
+    const Case cases[] = {
+        {12345, "12", ".34", a.timerNormal}, {10001, "10", ".00", a.timerNormal}, {10000, "10", ".00", a.timerWarning},
+        {5001, "5", ".00", a.timerWarning},  {5000, "5", ".00", a.timerDanger},   {999, "0", ".99", a.timerDanger},
+        {0, "0", ".00", a.timerDanger},      {-9, "0", ".00", a.timerDanger},
+    };
+    for (const Case& c : cases) {
+        a.currentTime = c.ms;
+        a.ShowTime();
+        EXPECT_EQ(a.textSeconds->text, c.seconds) << c.ms;
+        EXPECT_EQ(a.textMilliSecs->text, c.hundredths) << c.ms;
+        EXPECT_EQ(a.textSeconds->color, c.colour) << c.ms;
+        EXPECT_EQ(a.textMilliSecs->color, c.colour) << c.ms;
+    }
+}
+
+TEST(Arcade, TimeUpEndsTheRunWhenTheClockReadsZeroAndLaterPressesAreIgnored) {
+    Arcade w;
+    w.Own(1);
+    w.Start(1);
+    const double t0 = eng::Time::time();
+    ASSERT_TRUE(w.Until(2, 70));
+    auto ended = w.Last("run.ended");
+    EXPECT_EQ(ended["endGameState"], 1);
+    EXPECT_EQ(w.arcade()->currentTime, 0);
+    // 3 s of count-in, then 17 ms a frame: below zero after 3530 frames, 0 on the next, seen on the next.
+    EXPECT_NEAR(EventTime(ended) - t0, 3.0 + 3532 / 60.0, 1.5 / 60);
+    w.Press(0);
+    w.Touch(0);
+    EXPECT_EQ(w.game<G1>()->tapCount, 0) << "the run is over";
+    ASSERT_TRUE(w.Until(3, 5));
+    EXPECT_EQ(w.Count("run.ended"), 1);
+    auto result = w.Last("run.result");
+    EXPECT_EQ(result["score"], 0);
+    EXPECT_EQ(result["trophy"], 0);
+    EXPECT_EQ(result["newHighScore"], false);
+    EXPECT_EQ(result["fragment"], -1);
+}
+
+TEST(Arcade, GoalReachedStopsTheClockAndTheEndSequenceRunsOnce) {
+    Arcade w;
+    w.Start(kProbe);
+    ASSERT_TRUE(w.Until(1, 5));
+    w.Seconds(2);
+    w.probe()->finalScore = 640;
+    w.probe()->endWith = 2;
+    w.Frame();
+    const float stopped = w.arcade()->currentTime;
+    EXPECT_EQ(w.gm->gameState, 2);
+    w.arcade()->GameEnd(1);  // a second request changes nothing
+    w.Seconds(1);
+    EXPECT_EQ(w.arcade()->currentTime, stopped);
+    EXPECT_EQ(w.arcade()->endGameState, 2);
+    EXPECT_EQ(w.arcade()->textBanner->text, w.arcade()->bannerFinished);
+    ASSERT_TRUE(w.Until(3, 5));
+    EXPECT_EQ(w.Count("run.ended"), 1);
+    EXPECT_EQ(w.Count("run.result"), 1);
+    EXPECT_EQ(w.arcade()->deltaScore, 640);
+    EXPECT_EQ(w.arcade()->textGameScore->text, "640");
+    EXPECT_FALSE(w.world.Find("Canvas/ExitButton")->activeSelf());
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(w.ButtonObject(i)->activeSelf()) << i;
+        EXPECT_EQ(w.ButtonObject(i)->GetComponent<CustomButton>()->normalPicture(), w.arcade()->buttonSprite[2 * i]);
+        EXPECT_EQ(w.ButtonObject(i)->GetComponent<CustomButton>()->pressedPicture, w.arcade()->buttonSprite[2 * i + 1]);
+    }
+}
+
+TEST(Arcade, AScoreOver1000IsShownRecordedAndPaidAs1000) {
+    Arcade w;
+    w.Own(kProbe);
+    w.RunTo(1200);
+    EXPECT_EQ(w.arcade()->currentScore, 1000);
+    EXPECT_EQ(w.arcade()->textGameScore->text, "1000");
+    EXPECT_EQ(w.Record(kProbe)->highScore, 1000);
+    EXPECT_EQ(w.Record(kProbe)->trophies, 5);
+    w.Press(0);
+    EXPECT_EQ(w.data().rewardPoint, 1000);
+    EXPECT_EQ(w.data().rewardExp, 1000);
+}
+
+TEST(Arcade, TheCountedScoreGrowsTheTrophyTierByTier) {
+    Arcade w;
+    w.Own(kProbe);
+    const std::map<int, std::string> pictures = {{1, "trophy/trophy_1"}, {2, "trophy/trophy_2"}, {3, "trophy/trophy_3"},
+                                                 {4, "trophy/trophy_4"}, {5, "trophy/trophy_5"}};
+    struct Case {
+        uint16_t score;
+        int tier;
+    };
+    // Ascending, so that each run beats the last and records its trophy.
+    const Case cases[] = {{1, 0},   {499, 0}, {500, 1}, {599, 1}, {600, 2},  {699, 2},
+                          {700, 3}, {799, 3}, {800, 4}, {949, 4}, {950, 5}, {1000, 5}};
+    for (const Case& c : cases) {
+        w.RunTo(c.score);
+        ArcadeManager& a = *w.arcade();
+        EXPECT_EQ(a.trophiesAmount, c.tier) << c.score;
+        EXPECT_EQ(a.TrophyTier(c.score), c.tier);
+        EXPECT_EQ(w.Record(kProbe)->trophies, c.tier) << c.score;
+        eng::Object& trophy = a.imageTrophy->obj();
+        EXPECT_EQ(trophy.activeSelf(), c.tier > 0) << c.score;
+        if (c.tier > 0) {
+            EXPECT_EQ(a.imageTrophy->picture.name, pictures.at(c.tier)) << c.score;
+            EXPECT_EQ(trophy.rect().sizeDelta.x, 100 + 50 * c.tier) << c.score;
+            EXPECT_TRUE(a.imageTrophy->preserveAspect);
+        }
+        for (int t = 1; t <= 5; ++t) EXPECT_EQ(a.areTrophiesGet[size_t(t - 1)], t <= c.tier) << c.score << " tier " << t;
+        EXPECT_FLOAT_EQ(a.trophyBar->fillAmount, float(c.score) / 1000.f);
+    }
+}
+
+TEST(Arcade, HighScoreOnlyInNormalModeAndOnlyWhenBeaten) {
+    Arcade w;
+    w.Own(kProbe);
+    w.RunTo(700);
+    EXPECT_EQ(w.arcade()->textHighScore->text, "NEW HIGH SCORE!");
+    EXPECT_EQ(w.Record(kProbe)->highScore, 700);
+    EXPECT_EQ(w.Record(kProbe)->trophies, 3);
+
+    for (uint16_t score : {700, 650}) {
+        w.RunTo(score);
+        EXPECT_EQ(w.arcade()->textHighScore->text, "") << score;
+        EXPECT_EQ(w.Last("run.result")["newHighScore"], false);
+        EXPECT_EQ(w.Record(kProbe)->highScore, 700);
+        EXPECT_EQ(w.Record(kProbe)->trophies, 3);
+    }
+
+    w.Tower(3, 1, 0);
+    w.RunTo(950, Mode::Tower);
+    EXPECT_EQ(w.arcade()->textHighScore->text, "");
+    EXPECT_EQ(w.Record(kProbe)->highScore, 700) << "a tower floor keeps no high score";
+    EXPECT_EQ(w.Last("run.result")["fragment"], -1) << "and awards no fragment";
+    EXPECT_TRUE(w.arcade()->clearTower);
+    EXPECT_TRUE(w.ButtonObject(2)->activeSelf()) << "a cleared floor offers next";
+    EXPECT_FALSE(w.ButtonObject(1)->activeSelf()) << "and no replay";
+}
+
+TEST(Arcade, FragmentChanceIsTheScoreOverFiftyInPercent) {
+    Arcade w;
+    w.Start(kProbe);
+    ArcadeManager& a = *w.arcade();
+    auto draws = [&](uint16_t score, int runs) {
+        int awards = 0;
+        for (int seed = 1; seed <= runs; ++seed) {
+            eng::Random::Global().Seed(uint64_t(seed));
+            a.currentScore = score;
+            a.FragmentChance();
+            if (a.awardedFragment() >= 0) {
+                ++awards;
+                EXPECT_TRUE(a.awardedFragment() == 3 || a.awardedFragment() == 9) << a.awardedFragment();
+                EXPECT_TRUE(a.fragmentPanel->activeSelf());
+                EXPECT_EQ(a.getFragment->picture.name, "rewards/reward_" + std::to_string(a.awardedFragment()));
+            } else {
+                EXPECT_FALSE(a.fragmentPanel->activeSelf());
+            }
+        }
+        return awards;
+    };
+    EXPECT_EQ(draws(40, 500), 0);
+    EXPECT_EQ(draws(49, 500), 0);
+    const auto& pending = *w.data().rewardFragment;
+    EXPECT_EQ(pending[0] + pending[6], 0);
+    const int n = 2000, awards = draws(1000, n);
+    // 20 %: 400 expected, a standard deviation of about 18.
+    EXPECT_GT(awards, 330);
+    EXPECT_LT(awards, 470);
+    EXPECT_EQ(pending[0] + pending[6], awards) << "each award is one pending fragment of its kind";
+    EXPECT_GT(pending[0], 0);
+    EXPECT_GT(pending[6], 0);
+    const int at950 = draws(950, n);
+    EXPECT_GT(at950, 310);
+    EXPECT_LT(at950, 450);
+}
+
+TEST(Arcade, AdjustScoreAddsInSixteenBitsSoMinusThirtyThenFortyLeavesThirty) {
+    Arcade w;
+    w.Start(kProbe);
+    ArcadeManager& a = *w.arcade();
+    a.currentScore = 20;
+    a.AdjustScore(uint16_t(65536 - 30));
+    EXPECT_EQ(a.currentScore, 65526);
+    a.AdjustScore(40);
+    EXPECT_EQ(a.currentScore, 30);
+}
+
+TEST(Arcade, LeavingDuringPlayGoesStraightToTheMenuUnsettled) {
+    for (bool backKey : {true, false}) {
+        Arcade w;
+        w.Own(kProbe);
+        w.Start(kProbe);
+        ASSERT_TRUE(w.Until(1, 5));
+        w.Press(0);
+        if (backKey) {
+            eng::Input::QueueKey(eng::Key::Escape, true);
+            w.Frame();
+            eng::Input::QueueKey(eng::Key::Escape, false);
+            w.Frame();
+        } else {
+            w.Click("Canvas/ExitButton");
+        }
+        EXPECT_EQ(w.world.sceneName(), "Menu 2") << backKey;
+        EXPECT_EQ(w.gm->gameState, 0);
+        EXPECT_TRUE(w.gm->callback.empty()) << "the run's back-key handler went with it";
+        EXPECT_EQ(w.data().rewardPoint, 0);
+        EXPECT_EQ(w.data().totalGamesPlayed, 0u);
+        EXPECT_EQ(w.data().totalTapCounts, 0u);
+        EXPECT_EQ(w.Last("run.left")["settled"], false);
+    }
+}
+
+TEST(Arcade, AGameThatCannotStartSendsThePlayerBackToTheMenuWithANotice) {
+    struct Case {
+        uint16_t id;
+        const char* says;
+    };
+    const Case cases[] = {{99, "there is no game number 99"},
+                          {91, "has no ProbeGame on its template"},
+                          {92, "is not ready to play yet"},
+                          {93, "is not ready to play yet"}};
+    for (const Case& c : cases) {
+        Arcade w;
+        w.Write("layouts/games/Bare.json", R"({"name": "Bare", "rect": {"anchor": "stretch", "size": [0, 0]}})");
+        w.Define(91, "ProbeGame", "games/Bare");     // the template lacks the class
+        w.Define(92, "ProbeGame", "games/Missing");  // no such template
+        w.Define(93, "NoSuchGame", "games/Probe");   // no such class
+        w.Start(c.id);
+        auto failed = w.Last("run.failed");
+        ASSERT_FALSE(failed.is_null()) << c.id;
+        EXPECT_NE(failed["error"].get<std::string>().find(c.says), std::string::npos) << failed.dump();
+        eng::Object* notice = w.world.Find("~RunNotice");
+        ASSERT_NE(notice, nullptr);
+        EXPECT_NE(notice->Find("Text")->GetComponent<eng::Text>()->text.find("cannot start"), std::string::npos);
+        w.Frames(2);
+        EXPECT_EQ(w.world.sceneName(), "Menu 2") << c.id;
+        EXPECT_EQ(w.gm->gameState, 0);
+        EXPECT_NE(w.world.Find("~RunNotice"), nullptr) << "the notice stays over the menu";
+        w.Seconds(5);
+        EXPECT_EQ(w.world.Find("~RunNotice"), nullptr);
+    }
+}

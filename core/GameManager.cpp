@@ -5,6 +5,7 @@
 #include "core/AchievementDatabase.h"
 #include "core/AudioManager.h"
 #include "core/GameDatabase.h"
+#include "core/RewardedAds.h"
 #include "core/UpgradeDatabase.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Device.h"
@@ -38,6 +39,7 @@ void GameManager::bind(eng::Binder& b) {
     b.ref("upgradeDatabase", upgradeDatabase);
     b.ref("achievementDatabase", achievementDatabase);
     b.ref("audioManager", audioManager);
+    b.ref("rewardedAds", rewardedAds);
     b.value("rewardsSpriteList", rewardsSpriteList);
 }
 

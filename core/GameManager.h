@@ -14,6 +14,7 @@
 class AchievementDatabase;
 class AudioManager;
 class GameDatabase;
+class RewardedAds;
 class UpgradeDatabase;
 
 // Handlers without arguments that run together, first-added first. Each is added under a key
@@ -46,6 +47,7 @@ public:
     UpgradeDatabase* upgradeDatabase = nullptr;
     AchievementDatabase* achievementDatabase = nullptr;
     AudioManager* audioManager = nullptr;
+    RewardedAds* rewardedAds = nullptr;
     CallbackChain callback;  // the back key runs every handler
     std::vector<eng::Picture> rewardsSpriteList;  // one picture per reward kind 0 to 9
     std::vector<std::shared_ptr<GameData>> unlocks;  // newly owned, not yet shown by the unlock reveal

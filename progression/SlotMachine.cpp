@@ -79,7 +79,12 @@ void SlotMachine::Afford(eng::Button* button, eng::Text* price, eng::Image* coin
     if (button) {
         button->interactable = ok;
         const eng::Picture& face = ok ? self.buttonReady : self.buttonGrey;
-        if (!face.empty()) button->SetNormalPicture(face);
+        // A button on a page not shown yet has not taken its image; its face is set all the same.
+        eng::Image* img = button->targetImage ? button->targetImage : button->obj().GetComponent<eng::Image>();
+        if (!face.empty()) {
+            if (button->pressed()) button->SetNormalPicture(face);
+            else if (img) img->picture = face;
+        }
     }
     if (price) price->color = ok ? kAffordable : kTooDear;
     if (coin) coin->SetPicture(ok ? self.spriteGoldCoin : self.spriteGreyCoin);

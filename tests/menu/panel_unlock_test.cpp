@@ -18,7 +18,10 @@ struct ShopWorld : PanelWorld {
     int revealsClosed = 0;
 
     // Games 1 to `total`; the ids in `premium` are premium, the ids in `owned` are owned already.
-    ShopWorld(int total, std::vector<int> premium, std::vector<int> owned, uint32_t coins) {
+    eng::Object* page = nullptr;
+
+    // hiddenPage: the machine sits on a page that has not been shown yet, as in the menu.
+    ShopWorld(int total, std::vector<int> premium, std::vector<int> owned, uint32_t coins, bool hiddenPage = false) {
         for (int id = 1; id <= total; ++id) {
             auto g = std::make_shared<GameData>();
             g->id = uint16_t(id);
@@ -30,7 +33,9 @@ struct ShopWorld : PanelWorld {
         for (int id : owned) record().unlockGame->push_back(std::make_shared<GameRecordData>(id));
         record().coins = coins;
         sm->SaveData();
-        slot = Open<SlotMachine>("menu/SlotMachine");
+        page = canvas->AddChild("ShopPage");
+        page->SetActive(!hiddenPage);
+        slot = world.Instantiate("menu/SlotMachine", page)->GetComponent<SlotMachine>();
         reveal = Open<UnlockGame>("menu/UnlockGame");
         // The reveal's small window is shown only while it is open.
         reveal->obj().SetActive(false);
@@ -179,4 +184,14 @@ TEST(UnlockRevealPanel, GamesReachedByLevelAreRecordedWhenShownAndSavedWhenClose
     w.OpenReveal();
     EXPECT_EQ(w.revealsClosed, 2);
     EXPECT_FALSE(w.gm->callback.Contains(w.reveal));
+}
+
+TEST(SlotMachinePanel, OptionsColouredWhileTheirPageIsHiddenLookRightWhenItOpens) {
+    ShopWorld w(5, {2, 3, 4}, {}, 4, true);
+    w.page->SetActive(true);
+    w.Frames(1);
+    auto face = [](eng::Button* b) { return b->obj().GetComponent<eng::Image>()->picture; };
+    EXPECT_EQ(face(w.slot->option1Btn), w.slot->buttonReady);
+    EXPECT_EQ(face(w.slot->option2Btn), w.slot->buttonGrey);
+    EXPECT_FALSE(w.slot->option2Btn->interactable);
 }

@@ -234,7 +234,7 @@ void LuckyDraw::GetRewards(int _rewardsIndex) {
             amount = eng::Random::Global().Range(1, 3);
             burst(amount, transEXP);
             if (saveManager) saveManager->UpdateRewardFragment(_rewardsIndex - 3, amount);
-            won = "+" + std::to_string(amount) + (amount == 1 ? " crystal" : " crystals");
+            won = "+" + std::to_string(amount) + (amount == 1 ? " fragment" : " fragments");
             break;
         default:
             break;

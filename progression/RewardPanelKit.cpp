@@ -16,8 +16,13 @@ namespace RewardPanelKit {
 
 RewardedAds* FindRewardedAds(GameManager* gameManager) {
     if (!gameManager) gameManager = GameManager::instance;
-    if (!gameManager) return nullptr;
-    return gameManager->obj().GetComponentInChildren<RewardedAds>(true);
+    if (gameManager)
+        if (auto* ads = gameManager->obj().GetComponentInChildren<RewardedAds>(true)) return ads;
+    // Elsewhere in the scene (a session laid out without it on the manager's own object).
+    if (eng::World* w = eng::World::Current())
+        for (auto& r : w->roots())
+            if (auto* ads = r->GetComponentInChildren<RewardedAds>(true)) return ads;
+    return nullptr;
 }
 
 bool AdOnScreen() { return eng::Ads::Service().IsShowing(); }

@@ -18,7 +18,7 @@ class RewardedAds;
 
 namespace RewardPanelKit {
 
-// The ad wrapper of the session: GameManager's object or one of its children carries it.
+// The ad wrapper of the session: on GameManager's object or below it, else anywhere in the scene.
 RewardedAds* FindRewardedAds(GameManager* gameManager);
 
 // Whether a video is on screen right now. While it is, a panel keeps itself open: the player

@@ -16,6 +16,7 @@ namespace RewardPanelKit {
 
 RewardedAds* FindRewardedAds(GameManager* gameManager) {
     if (!gameManager) gameManager = GameManager::instance;
+    if (gameManager && gameManager->rewardedAds) return gameManager->rewardedAds;
     if (gameManager)
         if (auto* ads = gameManager->obj().GetComponentInChildren<RewardedAds>(true)) return ads;
     // Elsewhere in the scene (a session laid out without it on the manager's own object).

@@ -18,7 +18,7 @@ class RewardedAds;
 
 namespace RewardPanelKit {
 
-// The ad wrapper of the session: on GameManager's object or below it, else anywhere in the scene.
+// The ad wrapper of the session: the one GameManager holds, else one on its object or in the scene.
 RewardedAds* FindRewardedAds(GameManager* gameManager);
 
 // Whether a video is on screen right now. While it is, a panel keeps itself open: the player

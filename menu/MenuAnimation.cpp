@@ -64,14 +64,16 @@ eng::Vec2 MenuAnimation::AnchoredPositionFor(const eng::Object& child, const eng
 eng::Object* MenuAnimation::MakeCopy(const eng::Picture& picture, eng::Vec2 source) {
     eng::Object* layer = layer_.get();
     eng::Image* templ = template_.get();
-    eng::World* w = layer->world();
-    if (!w) return nullptr;
-    eng::Object* copy = w->Instantiate(templ->obj(), layer);
-    if (!copy) return nullptr;
-    copy->SetName("Flying");
-    if (auto* img = copy->GetComponent<eng::Image>()) img->picture = picture;
+    // The template is a picture: its copy is made field by field, which is quick enough for a
+    // burst of twenty in one frame.
+    eng::Object* copy = layer->AddChild("Flying");
+    copy->rect() = templ->obj().rect();
+    auto* img = copy->AddComponent<eng::Image>();
+    img->picture = picture;
+    img->color = templ->color;
+    img->preserveAspect = templ->preserveAspect;
+    img->raycastTarget = false;
     copy->rect().anchoredPosition = AnchoredPositionFor(*copy, *layer, source);
-    copy->SetActive(true);
     return copy;
 }
 

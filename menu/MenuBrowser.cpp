@@ -97,6 +97,7 @@ void MenuManager::GameFilter() {
         tile->DisplayButtonInfo(toggleList);
         if (tile->obj().activeSelf()) ++displayGameSelection;
     }
+    ShowLockedSection();
     eng::Events::Emit("browser.filter", {{"visible", displayGameSelection}});
 }
 
@@ -145,7 +146,15 @@ void MenuManager::RefreshLockedTiles() {
         }
         lockedTiles_.push_back(tile);
     }
-    if (lockedHeader) lockedHeader->SetActive(!lockedTiles_.empty());
+    ShowLockedSection();
+}
+
+void MenuManager::ShowLockedSection() {
+    // The filters pick among the player's games; the games still to come stand aside meanwhile.
+    const bool filtering = std::any_of(toggleList.begin(), toggleList.end(), [](auto* t) { return t && t->isOn; });
+    const bool show = !filtering && !lockedTiles_.empty();
+    if (lockedHeader) lockedHeader->SetActive(show);
+    if (lockedList) lockedList->SetActive(show);
 }
 
 void MenuManager::RandomGenerateGame() {

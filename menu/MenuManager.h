@@ -236,6 +236,7 @@ private:
     void PlayClick();
     void StopGuideCycle();
     void RefreshLockedTiles();
+    void ShowLockedSection();
     void MissingOnce(const char* what);
     RewardedAds* Ads();
     bool StartQueueStep(int step);

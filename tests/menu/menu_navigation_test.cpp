@@ -1,0 +1,202 @@
+// Moving about the menu: pages, windows, the exit panel and the back key, taps during the
+// slides, the settings, the game browser's filters and the way into a run.
+#include <algorithm>
+
+#include "tests/menu/menu_harness.h"
+
+namespace {
+using namespace menutest;
+
+// Level 5 and the seven games it opens, with trophies of every kind.
+std::shared_ptr<SaveFile::Data> LevelFive() {
+    auto d = Session::Returning();
+    d->level = 5;
+    d->exp = 8000;
+    d->coins = 20;
+    d->points = 12345;
+    const int games[][3] = {{1, 720, 3}, {2, 960, 5}, {7, 300, 0}, {4, 610, 2}, {3, 0, 0}, {10, 805, 4}, {8, 0, 0}};
+    for (auto& g : games) Session::Own(*d, g[0], g[1], g[2]);
+    return d;
+}
+
+TEST(MenuNavigation, TheBackKeyClosesWhatIsOnTopFirstAndTapsMidSlideLeaveNothingStuck) {
+    Session s("back");
+    s.WriteSave(*LevelFive());
+    auto r = s.Play("wait 0.5\n"
+                    "key Escape\n"
+                    "wait 0.5\n"
+                    "dump {dir}/exit.json\n"
+                    "key Escape\n"
+                    "wait 0.5\n"
+                    "dump {dir}/main.json\n"
+                    "click " + M + "MainGroup/MainPage/Play\n"
+                    "wait 0.5\n"
+                    "click " + Tiles + "StoneLifting\n"
+                    "wait 0.5\n"
+                    "dump {dir}/info.json\n"
+                    "key Escape\n"
+                    "wait 0.5\n"
+                    "dump {dir}/page.json\n"
+                    "key Escape\n"
+                    "wait 0.5\n"
+                    "dump {dir}/home.json\n"
+                    // Into the browser and back out while it still slides, then in again.
+                    "click " + M + "MainGroup/MainPage/Play\n"
+                    "key Escape\n"
+                    "frames 2\n"
+                    "click " + M + "MainGroup/MainPage/Play\n"
+                    "wait 0.5\n"
+                    "dump {dir}/again.json\n"
+                    "quit\n");
+    ASSERT_EQ(r.status, 0) << r.output;
+    const std::string exitPanel = M + "ExitPanel", mainGroup = M + "MainGroup", bigWindows = M + "BigWindows";
+    EXPECT_NEAR(r.Find("exit.json", exitPanel).w, 520.f, 1.f);  // on the main page the back key asks to leave
+    EXPECT_NEAR(r.Find("main.json", exitPanel).w, 0.f, 1.f);    // and the second press takes it back
+
+    Node info = r.Find("info.json", Big + "GameInfo");
+    EXPECT_TRUE(info.active);
+    EXPECT_NEAR(r.Find("info.json", bigWindows).y, 0.f, 1.f);
+    EXPECT_EQ(r.Find("info.json", Big + "GameInfo/Title").text, "Stone Lift");
+    EXPECT_EQ(r.Find("info.json", Big + "GameInfo/Details/BestBack/HighScore").text, "720");
+    EXPECT_EQ(r.Find("info.json", Big + "GameInfo/Goals/Goal5/Score").text, "950");
+
+    // A big window over a page: the key closes the window and the page stays.
+    EXPECT_LT(r.Find("page.json", bigWindows).y, -1000.f);
+    EXPECT_NEAR(r.Find("page.json", mainGroup).x, -600.f, 1.f);
+    EXPECT_NEAR(r.Find("home.json", mainGroup).x, 0.f, 1.f);
+    EXPECT_NEAR(r.Find("home.json", exitPanel).w, 0.f, 1.f);
+
+    // The last tap wins even mid-slide: the browser is in view and answers.
+    EXPECT_NEAR(r.Find("again.json", mainGroup).x, -600.f, 1.f);
+    EXPECT_TRUE(r.Find("again.json", Browser.substr(0, Browser.size() - 1)).active);
+    auto pages = r.Named("page");
+    ASSERT_FALSE(pages.empty());
+    EXPECT_EQ(pages.back()["index"], 0);
+}
+
+TEST(MenuNavigation, SettingsAreStoredInTheSaveAndShownOnTheNextVisit) {
+    Session s("settings");
+    s.WriteSave(*LevelFive());
+    const std::string settings = Big + "Settings/";
+    auto r = s.Play("wait 0.5\n"
+                    "click " + M + "MainGroup/MainPage/Settings\n"
+                    "wait 0.5\n"
+                    "click " + settings + "Music/Toggle\n"
+                    "click " + settings + "Vibration/Toggle\n"
+                    "wait 0.2\n"
+                    "quit\n");
+    ASSERT_EQ(r.status, 0) << r.output;
+    auto saved = s.ReadSave();
+    ASSERT_TRUE(saved);
+    EXPECT_FALSE(saved->bgm);
+    EXPECT_FALSE(saved->vibration);
+    EXPECT_TRUE(saved->sfx);
+    EXPECT_TRUE(saved->notification);
+
+    auto again = s.Play("wait 0.5\n"
+                        "click " + M + "MainGroup/MainPage/Settings\n"
+                        "wait 0.5\n"
+                        "dump {dir}/settings.json\n"
+                        "click " + settings + "Music/Toggle\n"
+                        "wait 0.2\n"
+                        "quit\n");
+    ASSERT_EQ(again.status, 0) << again.output;
+    EXPECT_TRUE(again.Find("settings.json", settings + "Music/Toggle/Off").active);
+    EXPECT_FALSE(again.Find("settings.json", settings + "Music/Toggle/On").active);
+    EXPECT_TRUE(again.Find("settings.json", settings + "Sound/Toggle/On").active);
+    saved = s.ReadSave();
+    EXPECT_TRUE(saved->bgm);
+    EXPECT_FALSE(saved->vibration);
+}
+
+TEST(MenuNavigation, TheBrowserShowsOwnedGamesFiltersThemAndTheRandomButtonStartsARun) {
+    Session s("browser");
+    s.WriteSave(*LevelFive());
+    const std::string chips = Browser;
+    auto r = s.Play("wait 0.5\n"
+                    "click " + M + "MainGroup/MainPage/Play\n"
+                    "wait 0.5\n"
+                    "dump {dir}/all.json\n"
+                    "click " + chips + "ButtonFilters/Two\n"
+                    "wait 0.1\n"
+                    "click " + chips + "TrophyFilters/Gold\n"
+                    "wait 0.1\n"
+                    "click " + chips + "ButtonFilters/Two\n"
+                    "wait 0.1\n"
+                    "click " + chips + "ButtonFilters/Three\n"
+                    "wait 0.1\n"
+                    "dump {dir}/gold.json\n"
+                    "click " + chips + "TrophyFilters/Gold\n"
+                    "click " + chips + "ButtonFilters/Three\n"
+                    "wait 0.1\n"
+                    "click " + Browser + "Random\n"
+                    "wait 0.5\n"
+                    "click " + Big + "GameInfo/Play\n"
+                    "wait 0.5\n"
+                    "quit\n");
+    ASSERT_EQ(r.status, 0) << r.output;
+    // Owned games have tiles, the rest wait below in level order; the header counts them.
+    EXPECT_EQ(r.Find("all.json", Browser + "Info/GamesPill/Owned").text, "7");
+    EXPECT_EQ(r.Find("all.json", Browser + "Info/GamesPill/Max").text, "27");
+    EXPECT_EQ(r.Find("all.json", Browser + "Info/LevelPill/Value").text, "5");
+    EXPECT_TRUE(r.Find("all.json", Tiles + "TotemStack").found);
+    EXPECT_TRUE(r.Find("all.json", Browser + "Viewport/Content/LockedList/LockedSignalHunt").active);
+    EXPECT_TRUE(r.Find("all.json", Browser + "Viewport/Content/LockedList/LockedEggSwap").active);
+    // Seven tiles make two rows of a hundred.
+    EXPECT_NEAR(r.Find("all.json", Tiles.substr(0, Tiles.size() - 1)).h, 200.f, 0.5f);
+
+    std::vector<int> visible;
+    for (auto& e : r.Named("browser.filter")) visible.push_back(e["visible"]);
+    // All 7; two buttons: 3; two buttons and gold: 0; gold alone: 1; three buttons and gold: 1.
+    ASSERT_GE(visible.size(), 5u);
+    EXPECT_EQ(std::vector<int>(visible.begin(), visible.begin() + 5), (std::vector<int>{7, 3, 0, 1, 1}));
+    EXPECT_TRUE(r.Find("gold.json", Tiles + "HighestNumber").active);
+    EXPECT_FALSE(r.Find("gold.json", Tiles + "StoneLifting").active);
+    EXPECT_FALSE(r.Find("gold.json", Browser + "Viewport/Content/LockedList").active);
+
+    auto random = r.Named("browser.random");
+    ASSERT_EQ(random.size(), 1u);
+    const int id = random[0]["id"];
+    const std::vector<int> owned{1, 2, 3, 4, 7, 8, 10};
+    EXPECT_NE(std::find(owned.begin(), owned.end(), id), owned.end()) << id;
+    auto plays = r.Named("play");
+    ASSERT_EQ(plays.size(), 1u);
+    EXPECT_EQ(plays[0]["id"], id);
+    EXPECT_EQ(plays[0]["mode"], "normal");
+    bool gameScene = false;
+    for (auto& e : r.Named("scene.loaded")) gameScene = gameScene || e["scene"] == "Game 2";
+    EXPECT_TRUE(gameScene);
+}
+
+TEST(MenuNavigation, WindowsWithoutTheirPanelYetCloseWithTheBackKeyAndTheRankingSaysItIsComing) {
+    Session s("placeholders");
+    s.WriteSave(*LevelFive());
+    auto r = s.Play("wait 0.5\n"
+                    "click " + M + "MainGroup/MainPage/More/Ranking\n"
+                    "wait 0.5\n"
+                    "dump {dir}/ranking.json\n"
+                    "key Escape\n"
+                    "wait 0.5\n"
+                    "click " + M + "MainGroup/MainPage/PageButtons/Missions/Lock\n"
+                    "wait 0.2\n"
+                    "click " + M + "MainGroup/MainPage/More/Shop\n"
+                    "wait 0.5\n"
+                    "click " + M + "MainGroup/PageArea/Shop/Buttons/Fragments\n"
+                    "wait 0.5\n"
+                    "key Escape\n"
+                    "wait 0.5\n"
+                    "dump {dir}/shop.json\n"
+                    "quit\n");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.Opened("big"), (std::vector<int>{3}));
+    EXPECT_TRUE(r.Find("ranking.json", Big + "Ranking").active);
+    auto toasts = r.Named("toast");
+    ASSERT_EQ(toasts.size(), 1u);
+    EXPECT_EQ(toasts[0]["text"], "Opens at level 8");
+    EXPECT_EQ(r.Opened("small"), (std::vector<int>{5}));
+    EXPECT_EQ(r.Named("window.closed").back()["index"], 5);
+    EXPECT_LT(r.Find("shop.json", M + "SmallWindows").y, -1000.f);
+    EXPECT_NEAR(r.Find("shop.json", M + "MainGroup").x, -600.f, 1.f);  // the shop page is still there
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fmt/format.h>
 
 #include "core/AudioManager.h"
 #include "core/GameManager.h"
@@ -83,7 +84,7 @@ void ExperienceProgress::InitExperience() {
     // A negative banked amount is not experience the player can be given; it is cleared unpaid.
     rewardProgress = data ? float(std::max(0, data->rewardExp)) : 0.f;
     level = data ? std::max<uint32_t>(data->level, 1) : 1;
-    if (rewardText) rewardText->SetText("+" + GameManager::ChangeValueFormat(int(rewardProgress)) + " XP");
+    if (rewardText) rewardText->SetText(fmt::format("+{} XP", GameManager::ChangeValueFormat(int(rewardProgress))));
     DisplayProgress(float((double(levelingProgress) - LevelStart(level)) / Requirement(level)), level);
 
     eng::World* w = world();

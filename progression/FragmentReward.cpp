@@ -1,6 +1,7 @@
 #include "progression/FragmentReward.h"
 
 #include <algorithm>
+#include <fmt/format.h>
 
 #include "core/GameManager.h"
 #include "core/RewardedAds.h"
@@ -48,7 +49,7 @@ void FragmentReward::InitFragmentReward() {
         fragmentAmountList[size_t(k)] = std::max(0, v);
         if (rewardFragmentList.size() < size_t(kKinds)) {
             eng::Object* row = RewardPanelKit::Instantiate(fragmentObject, fragmentPanel);
-            if (row) row->SetName("Fragment" + std::to_string(k));
+            if (row) row->SetName(fmt::format("Fragment{}", k));
             rewardFragmentList.push_back(row);
         }
         DisplayReward(k);

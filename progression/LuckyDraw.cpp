@@ -1,5 +1,7 @@
 #include "progression/LuckyDraw.h"
 
+#include <fmt/format.h>
+
 #include "core/AudioManager.h"
 #include "core/GameManager.h"
 #include "core/RewardedAds.h"
@@ -97,7 +99,7 @@ void LuckyDraw::InitLuckyDraw() {
         for (int i = 0; i < kChestCount; ++i) {
             eng::Object* chest = RewardPanelKit::Instantiate(chestObject, chestPanel);
             if (!chest) continue;
-            chest->SetName("Chest" + std::to_string(i));
+            chest->SetName(fmt::format("Chest{}", i));
             itemChestList.emplace_back(chest, i);
             RewardPanelKit::BindClick(itemChestList.back().chestButton, [this, i] { ButtonOpenChest(i); });
         }
@@ -198,7 +200,7 @@ eng::Routine LuckyDraw::OpenChest(int _chestIndex) {
     }
     opening_ = 0;
     ShowButtons(true);
-    if (!isAdsWatched) Hint(hintText ? hintText->text + "\nWatch a video to pick again!" : "");
+    if (!isAdsWatched && hintText) Hint(fmt::format("{}\nWatch a video to pick again!", hintText->text));
 }
 
 void LuckyDraw::GetRewards(int _rewardsIndex) {
@@ -216,13 +218,13 @@ void LuckyDraw::GetRewards(int _rewardsIndex) {
             amount = eng::Random::Global().Range(1000, 3001);
             burst(amount / kBurstDivisor, transEXP);
             if (saveManager) saveManager->UpdateRewardExp(amount);
-            won = "+" + GameManager::ChangeValueFormat(amount) + " XP";
+            won = fmt::format("+{} XP", GameManager::ChangeValueFormat(amount));
             break;
         case 1:
             amount = eng::Random::Global().Range(1000, 3001);
             burst(amount / kBurstDivisor, transPoints);
             if (saveManager) saveManager->UpdateRewardPoint(amount);
-            won = "+" + GameManager::ChangeValueFormat(amount) + " points";
+            won = fmt::format("+{} points", GameManager::ChangeValueFormat(amount));
             break;
         case 2:
             amount = 1;
@@ -234,7 +236,7 @@ void LuckyDraw::GetRewards(int _rewardsIndex) {
             amount = eng::Random::Global().Range(1, 3);
             burst(amount, transEXP);
             if (saveManager) saveManager->UpdateRewardFragment(_rewardsIndex - 3, amount);
-            won = "+" + std::to_string(amount) + (amount == 1 ? " fragment" : " fragments");
+            won = fmt::format("+{} {}", amount, amount == 1 ? "fragment" : "fragments");
             break;
         default:
             break;
@@ -251,7 +253,7 @@ void LuckyDraw::GetRewards(int _rewardsIndex) {
             RewardPanelKit::Show(label, !won.empty());
         }
     }
-    Hint(won.empty() ? "" : "You won " + won + "!");
+    Hint(won.empty() ? std::string() : fmt::format("You won {}!", won));
     eng::Events::Emit("luckydraw.pick",
                       {{"chest", selectedChestIndex}, {"kind", _rewardsIndex}, {"amount", amount}, {"second", isAdsWatched}});
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <fmt/format.h>
 
 #include "core/AudioManager.h"
 #include "core/GameData.h"
@@ -71,7 +72,7 @@ void SlotMachine::Display() {
     RewardPanelKit::Show(option1Btn, left > 0);
     RewardPanelKit::Show(soldOut, left == 0);
     if (option2PriceText) option2PriceText->SetText(std::to_string(kPrice * left));
-    if (option2AmountText) option2AmountText->SetText("BUY " + std::to_string(left));
+    if (option2AmountText) option2AmountText->SetText(fmt::format("BUY {}", left));
     if (premiumGames) premiumGames->SetText(std::to_string(left));
 }
 
@@ -94,8 +95,8 @@ void SlotMachine::CheckEnoughCoin() {
     TakeServices();
     const uint64_t coins = saveManager && saveManager->playerData ? saveManager->playerData->coins : 0;
     if (coinsText)
-        coinsText->SetText("You have " + GameManager::ChangeValueFormat(int(std::min<uint64_t>(coins, INT32_MAX))) +
-                           (coins == 1 ? " coin" : " coins"));
+        coinsText->SetText(fmt::format("You have {} {}", GameManager::ChangeValueFormat(int(std::min<uint64_t>(coins, INT32_MAX))),
+                                       coins == 1 ? "coin" : "coins"));
     Afford(option1Btn, option1PriceText, option1CoinImage, coins >= uint64_t(kPrice), *this);
     Afford(option2Btn, option2PriceText, option2CoinImage, coins >= uint64_t(kPrice) * gameDataList.size(), *this);
 }

@@ -1,5 +1,7 @@
 #include "progression/UnlockGame.h"
 
+#include <fmt/format.h>
+
 #include "core/AudioManager.h"
 #include "core/GameData.h"
 #include "core/GameManager.h"
@@ -73,7 +75,7 @@ void UnlockGame::DisplayUnlockGame() {
         eng::Events::Emit("unlock.show", {{"game", game->id}, {"index", unlockCount}});
     }
     ++unlockCount;
-    if (countText) countText->SetText(total > 1 ? std::to_string(unlockCount) + " / " + std::to_string(total) : "");
+    if (countText) countText->SetText(total > 1 ? fmt::format("{} / {}", unlockCount, total) : std::string());
     if (closeLabel) closeLabel->SetText(unlockCount < total ? "NEXT" : "OK");
     if (eng::World* w = world(); w && showcase) {
         w->tweens().Stop(showcase);

@@ -14,6 +14,7 @@
 #include "engine/scene/Registry.h"
 #include "play/ArcadeManager.h"
 #include "play/NextGame.h"
+#include "play/TowerClimb.h"
 
 namespace {
 constexpr int kTapSound = 5;
@@ -115,6 +116,11 @@ void GameSystem::Settle() {
         tower->currentHighScore = gameManager->currentHighScore;
         tower->highScoreFloor = std::max(tower->highScoreFloor, tower->currentFloor);
         tower->highScorePoint = std::max(tower->highScorePoint, tower->currentHighScore);
+        // The top floor cleared: the climb is won and ends, instead of standing on a floor after the last.
+        if (arcade->clearTower && TowerClimb::IsTopFloor(*tower, tower->currentFloor - 1)) {
+            TowerClimb::Conquer(*tower, gameManager);
+            settled["won"] = true;
+        }
         settled["floor"] = tower->currentFloor;
         settled["climbTotal"] = tower->currentHighScore;
     }

@@ -328,8 +328,9 @@ void TowerSystem::ConquerTower() {
     towerData->life -= 1;
     eng::Events::Emit("tower.floor", {{"floor", floor}, {"game", entry->gameId}, {"life", towerData->life},
                                       {"prize", entry->gameReward}});
-    gameManager->GoToGame();
     saveManager->SaveData();
+    // Last: a scene loaded at once (outside a frame) takes this page with it.
+    gameManager->GoToGame();
 }
 
 void TowerSystem::ClearTowerList() {

@@ -26,6 +26,10 @@ enum class PrimitiveType : uint8_t {
 };
 std::string_view Name(PrimitiveType t);
 
+// Length of the longest prefix of s[0, n) that is strict UTF-8 (no overlong forms, no
+// surrogates, nothing above U+10FFFF); n when all of it is.
+size_t Utf8Prefix(const uint8_t* s, size_t n);
+
 enum class BinaryType : uint8_t {
     Primitive = 0, String = 1, Object = 2, SystemClass = 3, Class = 4,
     ObjectArray = 5, StringArray = 6, PrimitiveArray = 7,

@@ -69,6 +69,29 @@ size_t DecodeUtf8(const uint8_t* s, size_t n, uint32_t& cp) {
     return len;
 }
 
+}  // namespace
+
+size_t Utf8Prefix(const uint8_t* s, size_t n) {
+    size_t i = 0;
+    for (;;) {
+        // Most text is ASCII: step over it eight bytes at a time.
+        while (n - i >= 8) {
+            uint64_t w;
+            std::memcpy(&w, s + i, 8);
+            if (w & 0x8080808080808080ull) break;
+            i += 8;
+        }
+        while (i < n && s[i] < 0x80) ++i;
+        if (i == n) return n;
+        uint32_t cp;
+        size_t len = DecodeUtf8(s + i, n - i, cp);
+        if (len == 0) return i;
+        i += len;
+    }
+}
+
+namespace {
+
 bool ValidDecimalText(std::string_view t) {
     size_t i = 0;
     if (i < t.size() && t[i] == '-') ++i;
@@ -176,16 +199,8 @@ private:
         if (len > Remaining())
             return Fail(at, fmt::format("{}: {} bytes of text, only {} left", what, len, Remaining()));
         const uint8_t* s = in_.data() + pos_;
-        for (size_t i = 0; i < len;) {
-            if (s[i] < 0x80) {
-                ++i;
-                continue;
-            }
-            uint32_t cp;
-            size_t n = DecodeUtf8(s + i, len - i, cp);
-            if (n == 0) return Fail(pos_ + i, fmt::format("{}: valid UTF-8 text", what));
-            i += n;
-        }
+        if (size_t valid = Utf8Prefix(s, len); valid != len)
+            return Fail(pos_ + valid, fmt::format("{}: valid UTF-8 text", what));
         out.assign(reinterpret_cast<const char*>(s), len);
         pos_ += len;
         return true;

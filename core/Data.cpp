@@ -1,6 +1,8 @@
 #include "core/Data.h"
 
+#include <algorithm>
 #include <bit>
+#include <cstring>
 #include <fmt/format.h>
 #include <map>
 
@@ -574,7 +576,924 @@ private:
 
 }  // namespace
 
-eng::nrbf::Result<std::shared_ptr<Data>> Decode(std::span<const uint8_t> bytes) {
+// The layout Encode writes, as byte strings: the metadata of each class once, then everything
+// in the order the platform serializer uses. Encode writes from it and Decode reads by it,
+// comparing the metadata byte for byte instead of building classes and looking members up.
+namespace {
+
+static_assert(std::endian::native == std::endian::little);
+
+// The root takes id 1 and the game's library, written just before it, id 2.
+constexpr int32_t OurLibrary = 2;
+
+enum ClassId : uint8_t {
+    CData, CGame, CMission, CMissionType, CUpgrade, CAchievement, CTower, CFloor,
+    CGameList, CMissionList, CUpgradeList, CAchievementList, CFloorList, ClassCount
+};
+
+// The element classes of the five lists, in the order of the ClassId list entries.
+enum Element : uint8_t { EGame, EMission, EUpgrade, EAchievement, EFloor, ElementCount };
+constexpr std::string_view ElementName[ElementCount] = {"GameRecordData", "MissionData", "UpgradedData",
+                                                        "AchievementRecord", "TowerSystem+TowerContain"};
+constexpr ClassId ListClass(Element e) { return ClassId(int(CGameList) + int(e)); }
+constexpr bool IsList(ClassId c) { return c >= CGameList; }
+
+struct Sink {
+    std::vector<uint8_t> b;
+    void U8(uint8_t v) { b.push_back(v); }
+    void I32(int32_t v) {
+        for (int k = 0; k < 4; ++k) b.push_back(uint8_t(uint32_t(v) >> (8 * k)));
+    }
+    void Str(std::string_view s) {
+        uint32_t n = uint32_t(s.size());
+        for (; n >= 0x80; n >>= 7) b.push_back(uint8_t(n | 0x80));
+        b.push_back(uint8_t(n));
+        b.insert(b.end(), s.begin(), s.end());
+    }
+};
+
+struct MemberDef {
+    std::string_view name;
+    BinaryType type;
+    PrimitiveType primitive = PrimitiveType::Int32;
+    std::string className = {};  // Class and SystemClass members
+};
+
+struct Layout {
+    std::vector<uint8_t> library;             // the whole library record
+    std::vector<uint8_t> meta[ClassCount];    // a class record after its type byte and object id
+    std::vector<uint8_t> items[ElementCount]; // the element type that ends a list's _items header
+
+    Layout() {
+        Sink lib;
+        lib.U8(12);
+        lib.I32(OurLibrary);
+        lib.Str(LibraryName);
+        library = std::move(lib.b);
+
+        const auto P = [](std::string_view n, PrimitiveType t) { return MemberDef{n, BinaryType::Primitive, t}; };
+        const auto I = [&](std::string_view n) { return P(n, PrimitiveType::Int32); };
+        const auto U = [&](std::string_view n) { return P(n, PrimitiveType::UInt32); };
+        const auto B = [&](std::string_view n) { return P(n, PrimitiveType::Boolean); };
+        const auto Ints = [](std::string_view n) { return MemberDef{n, BinaryType::PrimitiveArray, PrimitiveType::Int32}; };
+        const auto Text = [](std::string_view n) { return MemberDef{n, BinaryType::String}; };
+        const auto Cls = [](std::string_view n, std::string_view c) {
+            return MemberDef{n, BinaryType::Class, PrimitiveType::Int32, std::string(c)};
+        };
+        const auto ListOf = [](std::string_view n, std::string_view e) {
+            return MemberDef{n, BinaryType::SystemClass, PrimitiveType::Int32, ListTypeName(e)};
+        };
+        meta[CData] = Meta("SaveFile.Data", false,
+                           {U("level"), U("coins"), U("points"), P("lastloginTime", PrimitiveType::DateTime),
+                            U("totalDaysPlayed"), U("totalGamesPlayed"), U("totalTapCounts"), U("exp"),
+                            P("totalTimeOut", PrimitiveType::Double), I("rewardExp"), I("rewardPoint"),
+                            I("rewardCoins"), Ints("rewardFragment"), U("adsBonus"), P("adsTimer", PrimitiveType::Single),
+                            Ints("fragmentList"), ListOf("unlockGame", ElementName[EGame]),
+                            ListOf("mission", ElementName[EMission]), ListOf("upgrade", ElementName[EUpgrade]),
+                            ListOf("achieve", ElementName[EAchievement]), Cls("towerData", "TowerSystem+TowerData"),
+                            B("dailyMissionReset"), B("bgm"), B("sfx"), B("vibration"), B("notification")});
+        meta[CGame] = Meta("GameRecordData", false, {I("id"), I("highScore"), I("trophies")});
+        meta[CMission] = Meta("MissionData", false,
+                              {Text("missionId"), I("gameId"), U("current"), U("target"), U("reward"), B("complete"),
+                               B("collected"), Cls("missionType", "MissionData+MissionType")});
+        meta[CMissionType] = Meta("MissionData+MissionType", false, {I("value__")});
+        meta[CUpgrade] = Meta("UpgradedData", false, {Text("id"), I("level"), Ints("fragmentAmount")});
+        meta[CAchievement] = Meta("AchievementRecord", false,
+                                  {Text("id"), I("level"), P("progress", PrimitiveType::Single), B("complete")});
+        meta[CTower] = Meta("TowerSystem+TowerData", false,
+                            {I("life"), I("goal"), I("currentFloor"), I("currentHighScore"), I("highScoreFloor"),
+                             I("highScorePoint"), ListOf("towerList", ElementName[EFloor])});
+        meta[CFloor] = Meta("TowerSystem+TowerContain", false, {I("gameId"), I("gameReward")});
+        for (int e = 0; e < ElementCount; ++e) {
+            std::string_view name = ElementName[e];
+            meta[ListClass(Element(e))] = Meta(ListTypeName(name), true,
+                                               {Cls("_items", fmt::format("{}[]", name)), I("_size"), I("_version")});
+            Sink s;
+            s.U8(uint8_t(BinaryType::Class));
+            s.Str(name);
+            s.I32(OurLibrary);
+            items[e] = std::move(s.b);
+        }
+    }
+
+    static std::vector<uint8_t> Meta(std::string_view name, bool system, std::initializer_list<MemberDef> members) {
+        Sink s;
+        s.Str(name);
+        s.I32(int32_t(members.size()));
+        for (const MemberDef& m : members) s.Str(m.name);
+        for (const MemberDef& m : members) s.U8(uint8_t(m.type));
+        for (const MemberDef& m : members) {
+            switch (m.type) {
+            case BinaryType::Primitive: case BinaryType::PrimitiveArray: s.U8(uint8_t(m.primitive)); break;
+            case BinaryType::SystemClass: s.Str(m.className); break;
+            case BinaryType::Class: s.Str(m.className); s.I32(OurLibrary); break;
+            default: break;
+            }
+        }
+        if (!system) s.I32(OurLibrary);
+        return std::move(s.b);
+    }
+};
+
+const Layout& TheLayout() {
+    static const Layout layout;
+    return layout;
+}
+
+// Record type bytes.
+enum : uint8_t {
+    RClassWithId = 1, RSystemClass = 4, RClass = 5, RString = 6, RBinaryArray = 7, RReference = 9, RNull = 10,
+    REnd = 11, RNulls256 = 13, RNulls = 14, RPrimitiveArray = 15,
+};
+constexpr uint8_t FullRecord(ClassId c) { return IsList(c) ? RSystemClass : RClass; }
+
+// Writes the stream straight from the record: the objects in the order the graph writer would
+// emit them (root, then referenced objects first come first written, text and the mission type
+// in place), with ids handed out in the same order.
+class StreamEncoder {
+public:
+    explicit StreamEncoder(const Data& d) : d_(d), l_(TheLayout()) {}
+
+    eng::nrbf::Result<std::vector<uint8_t>> Run() {
+        if (auto e = Check()) return *e;
+        size_t objects = 0;
+        out_.resize(Bound(objects));
+        queue_.reserve(objects);
+        texts_.Reserve(Len(d_.mission) + Len(d_.upgrade) + Len(d_.achieve));
+
+        Room(17 + l_.library.size());
+        U8(0);
+        I32(1);
+        I32(-1);
+        I32(1);
+        I32(0);
+        Put(l_.library);
+        counter_ = OurLibrary;
+        Root();
+        while (head_ < queue_.size()) {
+            Queued q = queue_[head_++];
+            switch (q.what) {
+            case What::Ints: Ints(q.id, *static_cast<const std::vector<int32_t>*>(q.p)); break;
+            case What::Tower: Tower(q.id, *static_cast<const TowerData*>(q.p)); break;
+            case What::List: List(q); break;
+            case What::Items: Items(q); break;
+            case What::Element: ElementRecord(q); break;
+            }
+        }
+        Room(1);
+        U8(REnd);
+        out_.resize(pos_);
+        return std::move(out_);
+    }
+
+private:
+    enum class What : uint8_t { Ints, Tower, List, Items, Element };
+    struct Queued {
+        What what;
+        Element element;
+        int32_t id;
+        const void* p;
+    };
+
+    // Text to the id it was first written under; equal texts are one string object.
+    class TextIds {
+    public:
+        void Reserve(size_t n) {
+            size_t cap = 16;
+            while (cap < 2 * n) cap *= 2;
+            slots_.assign(cap, {});
+        }
+        // The id of `s`, or 0 after recording `id` for it.
+        int32_t Find(std::string_view s, int32_t id) {
+            size_t mask = slots_.size() - 1;
+            for (size_t i = Hash(s) & mask;; i = (i + 1) & mask) {
+                Slot& e = slots_[i];
+                if (e.id == 0) {
+                    e = {s, id};
+                    return 0;
+                }
+                if (e.text == s) return e.id;
+            }
+        }
+    private:
+        struct Slot {
+            std::string_view text;
+            int32_t id = 0;
+        };
+        static size_t Hash(std::string_view s) {
+            uint64_t h = 1469598103934665603ull;
+            for (char c : s) h = (h ^ uint8_t(c)) * 1099511628211ull;
+            return size_t(h ^ (h >> 29));
+        }
+        std::vector<Slot> slots_;
+    };
+
+    const Data& d_;
+    const Layout& l_;
+    std::vector<uint8_t> out_;
+    size_t pos_ = 0;
+    int32_t counter_ = 0;
+    int32_t meta_[ClassCount] = {};
+    std::vector<Queued> queue_;
+    size_t head_ = 0;
+    TextIds texts_;
+
+    template <class T> static size_t Len(const std::optional<RecordList<T>>& l) { return l ? l->size() : 0; }
+
+    // The first value the format cannot hold, in the order the graph encoder meets them.
+    std::optional<Error> Check() const {
+        if (d_.lastloginTime < 0 || d_.lastloginTime > eng::nrbf::MaxDateTimeTicks)
+            return Error{0, "a lastloginTime between year 1 and year 9999"};
+        std::optional<Error> e;
+        auto holes = [&](const auto& list, Element el) {
+            for (size_t i = 0; i < list.size() && !e; ++i)
+                if (!list[i]) e = Error{0, fmt::format("a {} record at position {} of its list", ElementName[el], i)};
+        };
+        if (d_.unlockGame) holes(*d_.unlockGame, EGame);
+        if (d_.mission) holes(*d_.mission, EMission);
+        if (d_.upgrade) holes(*d_.upgrade, EUpgrade);
+        if (d_.achieve) holes(*d_.achieve, EAchievement);
+        if (d_.towerData) holes(d_.towerData->towerList, EFloor);
+        return e;
+    }
+
+    // The most bytes the stream can take: every class's metadata, plus each record at its
+    // longest (a text in place, the longest forms of counts and null runs). `objects` counts
+    // what will be queued.
+    size_t Bound(size_t& objects) const {
+        constexpr size_t Header = 9, TextMost = 10;
+        size_t n = 17 + l_.library.size() + Header + 104 + 1;
+        for (const auto& m : l_.meta) n += m.size();
+        for (const auto& t : l_.items) n += t.size();
+        auto ints = [&](size_t count) {
+            n += 10 + 4 * count;
+            ++objects;
+        };
+        auto list = [&](size_t count) {
+            n += Header + 13 + 14 + 5 * count + 5;
+            objects += 2 + count;
+        };
+        if (d_.rewardFragment) ints(d_.rewardFragment->size());
+        if (d_.fragmentList) ints(d_.fragmentList->size());
+        if (d_.unlockGame) {
+            list(d_.unlockGame->size());
+            n += (Header + 12) * d_.unlockGame->size();
+        }
+        if (d_.mission) {
+            list(d_.mission->size());
+            for (const auto& m : *d_.mission) n += Header + TextMost + m->missionId.size() + 18 + Header + 4;
+        }
+        if (d_.upgrade) {
+            list(d_.upgrade->size());
+            for (const auto& u : *d_.upgrade) {
+                n += Header + TextMost + u->id.size() + 9;
+                ints(u->fragmentAmount.size());
+            }
+        }
+        if (d_.achieve) {
+            list(d_.achieve->size());
+            for (const auto& a : *d_.achieve) n += Header + TextMost + a->id.size() + 9;
+        }
+        if (d_.towerData) {
+            n += Header + 29;
+            ++objects;
+            list(d_.towerData->towerList.size());
+            n += (Header + 8) * d_.towerData->towerList.size();
+        }
+        return n;
+    }
+
+    // Capacity as the platform's list reaches it by appending: 0, then 4, doubling.
+    static size_t Capacity(size_t count) {
+        if (count == 0) return 0;
+        size_t c = 4;
+        while (c < count) c *= 2;
+        return c;
+    }
+
+    void Room(size_t n) {
+        if (out_.size() - pos_ < n) out_.resize(std::max(2 * out_.size(), pos_ + n));
+    }
+    // These write into room made beforehand.
+    void U8(uint8_t v) { out_[pos_++] = v; }
+    template <class T> void Raw(T v) {
+        std::memcpy(out_.data() + pos_, &v, sizeof v);
+        pos_ += sizeof v;
+    }
+    void I32(int32_t v) { Raw(v); }
+    void U32(uint32_t v) { Raw(v); }
+    void Bool(bool v) { U8(v ? 1 : 0); }
+    void Put(const std::vector<uint8_t>& b) {
+        std::memcpy(out_.data() + pos_, b.data(), b.size());
+        pos_ += b.size();
+    }
+
+    // The header of a class record: the metadata with the first object of a class, its id after.
+    void ClassHeader(ClassId c, int32_t id) {
+        Room(9 + l_.meta[c].size());
+        if (meta_[c]) {
+            U8(RClassWithId);
+            I32(id);
+            I32(meta_[c]);
+            return;
+        }
+        U8(FullRecord(c));
+        I32(id);
+        Put(l_.meta[c]);
+        meta_[c] = id;
+    }
+
+    // A member referring to an object written later: it gets the next id now.
+    // `e` names the element class of a list and of its _items.
+    void Ref(What what, const void* p, Element e = ElementCount) {
+        int32_t id = ++counter_;
+        queue_.push_back({what, e, id, p});
+        U8(RReference);
+        I32(id);
+    }
+    template <class T> void OptionalRef(What what, const std::optional<T>& v, Element e = ElementCount) {
+        if (v) Ref(what, &*v, e);
+        else U8(RNull);
+    }
+
+    // Text in place the first time, by reference after.
+    void Text(const std::string& s) {
+        Room(10 + s.size());
+        int32_t next = counter_ + 1;
+        if (int32_t known = texts_.Find(s, next)) {
+            U8(RReference);
+            I32(known);
+            return;
+        }
+        counter_ = next;
+        U8(RString);
+        I32(next);
+        uint32_t n = uint32_t(s.size());
+        for (; n >= 0x80; n >>= 7) U8(uint8_t(n | 0x80));
+        U8(uint8_t(n));
+        std::memcpy(out_.data() + pos_, s.data(), s.size());
+        pos_ += s.size();
+    }
+
+    void Root() {
+        const Data& d = d_;
+        ClassHeader(CData, 1);
+        Room(26 * 5 + 8);
+        U32(d.level);
+        U32(d.coins);
+        U32(d.points);
+        Raw(d.lastloginTime);
+        U32(d.totalDaysPlayed);
+        U32(d.totalGamesPlayed);
+        U32(d.totalTapCounts);
+        U32(d.exp);
+        Raw(d.totalTimeOut);
+        I32(d.rewardExp);
+        I32(d.rewardPoint);
+        I32(d.rewardCoins);
+        OptionalRef(What::Ints, d.rewardFragment);
+        U32(d.adsBonus);
+        Raw(d.adsTimer);
+        OptionalRef(What::Ints, d.fragmentList);
+        OptionalRef(What::List, d.unlockGame, EGame);
+        OptionalRef(What::List, d.mission, EMission);
+        OptionalRef(What::List, d.upgrade, EUpgrade);
+        OptionalRef(What::List, d.achieve, EAchievement);
+        if (d.towerData) Ref(What::Tower, d.towerData.get());
+        else U8(RNull);
+        Bool(d.dailyMissionReset);
+        Bool(d.bgm);
+        Bool(d.sfx);
+        Bool(d.vibration);
+        Bool(d.notification);
+    }
+
+    void Ints(int32_t id, const std::vector<int32_t>& v) {
+        Room(10 + 4 * v.size());
+        U8(RPrimitiveArray);
+        I32(id);
+        I32(int32_t(v.size()));
+        U8(uint8_t(PrimitiveType::Int32));
+        std::memcpy(out_.data() + pos_, v.data(), 4 * v.size());
+        pos_ += 4 * v.size();
+    }
+
+    template <class T> static const RecordList<T>& ListAt(const void* p) { return *static_cast<const RecordList<T>*>(p); }
+    size_t ListSize(const Queued& q) const {
+        switch (q.element) {
+        case EGame: return ListAt<GameRecordData>(q.p).size();
+        case EMission: return ListAt<MissionData>(q.p).size();
+        case EUpgrade: return ListAt<UpgradedData>(q.p).size();
+        case EAchievement: return ListAt<AchievementRecord>(q.p).size();
+        case EFloor: return ListAt<TowerContain>(q.p).size();
+        default: return 0;
+        }
+    }
+    const void* ListItem(const Queued& q, size_t i) const {
+        switch (q.element) {
+        case EGame: return ListAt<GameRecordData>(q.p)[i].get();
+        case EMission: return ListAt<MissionData>(q.p)[i].get();
+        case EUpgrade: return ListAt<UpgradedData>(q.p)[i].get();
+        case EAchievement: return ListAt<AchievementRecord>(q.p)[i].get();
+        case EFloor: return ListAt<TowerContain>(q.p)[i].get();
+        default: return nullptr;
+        }
+    }
+
+    // A list: _items (queued), then _size and _version, which counts the appends that built it.
+    void List(const Queued& q) {
+        int32_t size = int32_t(ListSize(q));
+        ClassHeader(ListClass(q.element), q.id);
+        Room(13);
+        Ref(What::Items, q.p, q.element);
+        I32(size);
+        I32(size);
+    }
+
+    // A list's _items: its records queued, then the spare room as nulls.
+    void Items(const Queued& q) {
+        size_t size = ListSize(q), cap = Capacity(size);
+        const auto& type = l_.items[q.element];
+        Room(14 + type.size() + 5 * size + 5);
+        U8(RBinaryArray);
+        I32(q.id);
+        U8(uint8_t(eng::nrbf::BinaryArrayType::Single));
+        I32(1);
+        I32(int32_t(cap));
+        Put(type);
+        for (size_t i = 0; i < size; ++i) Ref(What::Element, ListItem(q, i), q.element);
+        size_t run = cap - size;
+        if (run == 1) {
+            U8(RNull);
+        } else if (run > 1 && run < 256) {
+            U8(RNulls256);
+            U8(uint8_t(run));
+        } else if (run >= 256) {
+            U8(RNulls);
+            I32(int32_t(run));
+        }
+    }
+
+    void ElementRecord(const Queued& q) {
+        switch (q.element) {
+        case EGame: {
+            const auto& g = *static_cast<const GameRecordData*>(q.p);
+            ClassHeader(CGame, q.id);
+            Room(12);
+            I32(g.id);
+            I32(g.highScore);
+            I32(g.trophies);
+            break;
+        }
+        case EMission: {
+            const auto& m = *static_cast<const MissionData*>(q.p);
+            ClassHeader(CMission, q.id);
+            Text(m.missionId);
+            Room(18);
+            I32(m.gameId);
+            U32(m.current);
+            U32(m.target);
+            U32(m.reward);
+            Bool(m.complete);
+            Bool(m.collected);
+            // The mission type is a value type: written in place, with a negative id.
+            int32_t type = -(++counter_);
+            ClassHeader(CMissionType, type);
+            Room(4);
+            I32(int32_t(m.missionType));
+            break;
+        }
+        case EUpgrade: {
+            const auto& u = *static_cast<const UpgradedData*>(q.p);
+            ClassHeader(CUpgrade, q.id);
+            Text(u.id);
+            Room(9);
+            I32(u.level);
+            Ref(What::Ints, &u.fragmentAmount);
+            break;
+        }
+        case EAchievement: {
+            const auto& a = *static_cast<const AchievementRecord*>(q.p);
+            ClassHeader(CAchievement, q.id);
+            Text(a.id);
+            Room(9);
+            I32(a.level);
+            Raw(a.progress);
+            Bool(a.complete);
+            break;
+        }
+        case EFloor: {
+            const auto& f = *static_cast<const TowerContain*>(q.p);
+            ClassHeader(CFloor, q.id);
+            Room(8);
+            I32(f.gameId);
+            I32(f.gameReward);
+            break;
+        }
+        default: break;
+        }
+    }
+
+    void Tower(int32_t id, const TowerData& t) {
+        ClassHeader(CTower, id);
+        Room(29);
+        I32(t.life);
+        I32(t.goal);
+        I32(t.currentFloor);
+        I32(t.currentHighScore);
+        I32(t.highScoreFloor);
+        I32(t.highScorePoint);
+        Ref(What::List, &t.towerList, EFloor);
+    }
+};
+
+// Reads a stream laid out exactly as StreamEncoder writes it (the platform serializer writes the
+// same), straight into the record. It accepts no more than the general route would: every
+// check of the reader and the mapping that such a stream can meet is made here too. Anything
+// else, it hands back (a null record) and the general route reads the stream and reports.
+class StreamDecoder {
+public:
+    explicit StreamDecoder(std::span<const uint8_t> in)
+        : p_(in.data()), end_(in.data() + in.size()), l_(TheLayout()), budget_(4 * in.size() + 65536),
+          cells_(in.size() + 65536), maxId_(in.size() / 4 + 2) {}
+
+    std::shared_ptr<Data> Run() {
+        if (Left() > eng::nrbf::MaxStreamSize) return nullptr;
+        // Every object takes at least five bytes, so ids beyond a quarter of the stream are
+        // left to the general route; the tables grow with the ids actually met.
+        ids_[0].resize(std::min<size_t>(maxId_ + 1, 512));
+        ids_[1].resize(std::min<size_t>(maxId_ + 1, 64));
+        queue_.reserve(std::min<size_t>(Left() / 32 + 8, 1024));
+        texts_.reserve(std::min<size_t>(Left() / 64 + 8, 256));
+        auto d = std::make_shared<Data>();
+        if (!Header() || !Root(*d) || !Body() || !Need(1) || Take8() != REnd || p_ != end_) return nullptr;
+        return d;
+    }
+
+private:
+    enum class What : uint8_t { Ints, Tower, List, Items, Element };
+    struct Pending {
+        int32_t id;
+        What what;
+        Element element;
+        int32_t size;  // Items: the list's _size
+        void* target;
+    };
+    // Per id: not met, met, or a string (Text + its index in texts_).
+    static constexpr uint32_t Taken = 1, Text = 2;
+
+    const uint8_t* p_;
+    const uint8_t* end_;
+    const Layout& l_;
+    size_t budget_;  // the mapping's allowance for copied values, as the general route counts it
+    size_t cells_;   // the reader's allowance for array cells
+    size_t maxId_;
+    std::vector<uint32_t> ids_[2];  // positive, negative
+    std::vector<std::string_view> texts_;
+    std::vector<Pending> queue_;
+    size_t head_ = 0;
+    int32_t meta_[ClassCount] = {};
+    int32_t rootId_ = 0;
+
+    size_t Left() const { return size_t(end_ - p_); }
+    bool Need(size_t n) const { return Left() >= n; }
+    // These read what Need made sure of.
+    uint8_t Take8() { return *p_++; }
+    int32_t Take32() {
+        int32_t v;
+        std::memcpy(&v, p_, 4);
+        p_ += 4;
+        return v;
+    }
+    template <class T> void Take(T& v) {
+        std::memcpy(&v, p_, sizeof v);
+        p_ += sizeof v;
+    }
+    bool TakeBool(bool& b) {
+        uint8_t v = *p_++;
+        b = v != 0;
+        return v <= 1;
+    }
+    bool Match(const std::vector<uint8_t>& blob) {
+        if (!Need(blob.size()) || std::memcmp(p_, blob.data(), blob.size()) != 0) return false;
+        p_ += blob.size();
+        return true;
+    }
+    static bool Spend(size_t& pool, size_t n) {
+        if (n > pool) return false;
+        pool -= n;
+        return true;
+    }
+
+    uint32_t* IdState(int32_t id) {
+        if (id == 0) return nullptr;
+        auto& table = ids_[id < 0];
+        uint64_t k = id < 0 ? uint64_t(-int64_t(id)) : uint64_t(id);
+        if (k > maxId_) return nullptr;
+        if (k >= table.size()) table.resize(size_t(std::min<uint64_t>(std::max<uint64_t>(k + 1, 2 * table.size()), maxId_ + 1)), 0);
+        return &table[size_t(k)];
+    }
+    // A new object id: not zero and not met before, here or as a reference.
+    bool Claim(int32_t id, uint32_t state) {
+        uint32_t* s = IdState(id);
+        if (!s || *s) return false;
+        *s = state;
+        return true;
+    }
+
+    // Length-prefixed UTF-8, as the reader takes it.
+    bool String(std::string_view& out) {
+        uint32_t len = 0;
+        for (int shift = 0;; shift += 7) {
+            if (!Need(1)) return false;
+            uint8_t b = Take8();
+            if (shift == 28 && (b & 0xF8) != 0) return false;
+            len |= uint32_t(b & 0x7F) << shift;
+            if (!(b & 0x80)) break;
+        }
+        if (len > Left() || eng::nrbf::Utf8Prefix(p_, len) != len) return false;
+        out = {reinterpret_cast<const char*>(p_), len};
+        p_ += len;
+        return true;
+    }
+
+    bool Header() {
+        if (!Need(17) || Take8() != 0) return false;
+        rootId_ = Take32();
+        Take32();  // the header id means nothing
+        int32_t major = Take32(), minor = Take32();
+        if (rootId_ == 0 || major != 1 || minor != 0) return false;
+        // The library the classes name; its identity is not checked.
+        std::string_view name;
+        return Need(5) && Take8() == 12 && Take32() == OurLibrary && String(name);
+    }
+
+    // The header of a class record of class c; `id` is the object's.
+    bool ClassHeader(ClassId c, int32_t& id) {
+        if (!Need(9)) return false;
+        uint8_t rec = Take8();
+        id = Take32();
+        if (rec == RClassWithId) return meta_[c] != 0 && Take32() == meta_[c];
+        if (rec != FullRecord(c) || meta_[c] != 0 || !Match(l_.meta[c])) return false;
+        meta_[c] = id;
+        return true;
+    }
+    // A queued object's record: its id must be the one referred to.
+    bool QueuedHeader(ClassId c, const Pending& q) {
+        int32_t id;
+        return ClassHeader(c, id) && id == q.id;
+    }
+
+    // A member holding a reference to an object yet to come, or null.
+    enum class Slot : uint8_t { Null, Ref, Bad };
+    Slot RefOrNull(int32_t& id) {
+        if (!Need(1)) return Slot::Bad;
+        uint8_t rec = Take8();
+        if (rec == RNull) return Slot::Null;
+        if (rec != RReference || !Need(4)) return Slot::Bad;
+        id = Take32();
+        return Claim(id, Taken) ? Slot::Ref : Slot::Bad;
+    }
+    bool Queue(int32_t id, What what, void* target, Element e = ElementCount, int32_t size = 0) {
+        queue_.push_back({id, what, e, size, target});
+        return true;
+    }
+    template <class T> bool OptionalRef(std::optional<T>& out, What what, Element e = ElementCount) {
+        int32_t id;
+        switch (RefOrNull(id)) {
+        case Slot::Null: return true;
+        case Slot::Ref: return Queue(id, what, &out.emplace(), e);
+        default: return false;
+        }
+    }
+
+    // A String member: in place, a reference to one met before, or null (read as empty).
+    bool TextMember(std::string& out) {
+        if (!Need(1)) return false;
+        uint8_t rec = Take8();
+        if (rec == RNull) {
+            out.clear();
+            return true;
+        }
+        if (!Need(4)) return false;
+        int32_t id = Take32();
+        std::string_view t;
+        if (rec == RReference) {
+            uint32_t* s = IdState(id);
+            if (!s || *s < Text) return false;
+            t = texts_[*s - Text];
+        } else if (rec != RString || !Claim(id, Text + uint32_t(texts_.size())) || !String(t)) {
+            return false;
+        } else {
+            texts_.push_back(t);
+        }
+        if (!Spend(budget_, t.size())) return false;
+        out.assign(t);
+        return true;
+    }
+
+    bool Root(Data& d) {
+        int32_t id;
+        if (!ClassHeader(CData, id) || id != rootId_ || !Claim(id, Taken)) return false;
+        if (!Need(4 * 3 + 8 + 4 * 4 + 8 + 4 * 3)) return false;
+        Take(d.level);
+        Take(d.coins);
+        Take(d.points);
+        uint64_t when;
+        Take(when);
+        d.lastloginTime = int64_t(when & 0x3FFFFFFFFFFFFFFFull);
+        if (d.lastloginTime > eng::nrbf::MaxDateTimeTicks) return false;
+        Take(d.totalDaysPlayed);
+        Take(d.totalGamesPlayed);
+        Take(d.totalTapCounts);
+        Take(d.exp);
+        Take(d.totalTimeOut);
+        Take(d.rewardExp);
+        Take(d.rewardPoint);
+        Take(d.rewardCoins);
+        if (!OptionalRef(d.rewardFragment, What::Ints) || !Need(8)) return false;
+        Take(d.adsBonus);
+        Take(d.adsTimer);
+        if (!OptionalRef(d.fragmentList, What::Ints) || !OptionalRef(d.unlockGame, What::List, EGame) ||
+            !OptionalRef(d.mission, What::List, EMission) || !OptionalRef(d.upgrade, What::List, EUpgrade) ||
+            !OptionalRef(d.achieve, What::List, EAchievement))
+            return false;
+        switch (RefOrNull(id)) {
+        case Slot::Null: break;
+        case Slot::Ref:
+            d.towerData = std::make_shared<TowerData>();
+            Queue(id, What::Tower, d.towerData.get());
+            break;
+        default: return false;
+        }
+        return Need(5) && TakeBool(d.dailyMissionReset) && TakeBool(d.bgm) && TakeBool(d.sfx) &&
+               TakeBool(d.vibration) && TakeBool(d.notification);
+    }
+
+    bool Body() {
+        while (head_ < queue_.size()) {
+            Pending q = queue_[head_++];
+            bool ok = false;
+            switch (q.what) {
+            case What::Ints: ok = Ints(q); break;
+            case What::Tower: ok = Tower(q); break;
+            case What::List: ok = List(q); break;
+            case What::Items:
+                switch (q.element) {
+                case EGame: ok = Items<GameRecordData>(q); break;
+                case EMission: ok = Items<MissionData>(q); break;
+                case EUpgrade: ok = Items<UpgradedData>(q); break;
+                case EAchievement: ok = Items<AchievementRecord>(q); break;
+                case EFloor: ok = Items<TowerContain>(q); break;
+                default: break;
+                }
+                break;
+            case What::Element:
+                switch (q.element) {
+                case EGame: ok = Game(q, *static_cast<GameRecordData*>(q.target)); break;
+                case EMission: ok = Mission(q, *static_cast<MissionData*>(q.target)); break;
+                case EUpgrade: ok = Upgrade(q, *static_cast<UpgradedData*>(q.target)); break;
+                case EAchievement: ok = Achievement(q, *static_cast<AchievementRecord*>(q.target)); break;
+                case EFloor: ok = Floor(q, *static_cast<TowerContain*>(q.target)); break;
+                default: break;
+                }
+                break;
+            }
+            if (!ok) return false;
+        }
+        return true;
+    }
+
+    bool Ints(const Pending& q) {
+        if (!Need(10) || Take8() != RPrimitiveArray || Take32() != q.id) return false;
+        int32_t n = Take32();
+        if (n < 0 || Take8() != uint8_t(PrimitiveType::Int32) || size_t(n) > Left() / 4) return false;
+        if (!Spend(cells_, size_t(n)) || !Spend(budget_, 4 * size_t(n))) return false;
+        auto& v = *static_cast<std::vector<int32_t>*>(q.target);
+        v.resize(size_t(n));
+        std::memcpy(v.data(), p_, 4 * size_t(n));
+        p_ += 4 * size_t(n);
+        return true;
+    }
+
+    bool List(const Pending& q) {
+        if (!QueuedHeader(ListClass(q.element), q) || !Need(13) || Take8() != RReference) return false;
+        int32_t items = Take32(), size = Take32();
+        Take32();  // _version
+        // Each of the _size records takes a reference of five bytes in the _items to come.
+        if (!Claim(items, Taken) || size < 0 || size_t(size) > Left() / 5) return false;
+        return Queue(items, What::Items, q.target, q.element, size);
+    }
+
+    template <class T> bool Items(const Pending& q) {
+        if (!Need(14) || Take8() != RBinaryArray || Take32() != q.id ||
+            Take8() != uint8_t(eng::nrbf::BinaryArrayType::Single) || Take32() != 1)
+            return false;
+        int32_t len = Take32();
+        if (len < q.size || !Match(l_.items[q.element]) || !Spend(cells_, size_t(len)) ||
+            !Spend(budget_, 16 * size_t(q.size)))
+            return false;
+        auto& list = *static_cast<RecordList<T>*>(q.target);
+        list.reserve(size_t(q.size));
+        for (int32_t i = 0; i < q.size; ++i) {
+            if (!Need(5) || Take8() != RReference) return false;
+            int32_t id = Take32();
+            if (!Claim(id, Taken)) return false;
+            auto r = std::make_shared<T>();
+            Queue(id, What::Element, r.get(), q.element);
+            list.push_back(std::move(r));
+        }
+        // The room beyond _size: nulls, one at a time or in runs.
+        for (uint32_t left = uint32_t(len - q.size); left > 0;) {
+            if (!Need(1)) return false;
+            uint8_t rec = Take8();
+            uint32_t n;
+            if (rec == RNull) {
+                n = 1;
+            } else if (rec == RNulls256) {
+                if (!Need(1)) return false;
+                n = Take8();
+            } else if (rec == RNulls) {
+                if (!Need(4)) return false;
+                int32_t c = Take32();
+                n = c < 0 ? 0 : uint32_t(c);
+            } else {
+                return false;
+            }
+            if (n == 0 || n > left) return false;
+            left -= n;
+        }
+        return true;
+    }
+
+    bool Game(const Pending& q, GameRecordData& g) {
+        if (!QueuedHeader(CGame, q) || !Need(12)) return false;
+        Take(g.id);
+        Take(g.highScore);
+        Take(g.trophies);
+        return true;
+    }
+
+    bool Mission(const Pending& q, MissionData& m) {
+        if (!QueuedHeader(CMission, q) || !TextMember(m.missionId) || !Need(18)) return false;
+        Take(m.gameId);
+        Take(m.current);
+        Take(m.target);
+        Take(m.reward);
+        if (!TakeBool(m.complete) || !TakeBool(m.collected)) return false;
+        int32_t id, value;
+        if (!ClassHeader(CMissionType, id) || !Claim(id, Taken) || !Need(4)) return false;
+        Take(value);
+        m.missionType = MissionData::MissionType(value);
+        return true;
+    }
+
+    bool Upgrade(const Pending& q, UpgradedData& u) {
+        if (!QueuedHeader(CUpgrade, q) || !TextMember(u.id) || !Need(4)) return false;
+        Take(u.level);
+        int32_t id;
+        switch (RefOrNull(id)) {
+        case Slot::Null: u.fragmentAmount.clear(); return true;
+        case Slot::Ref: return Queue(id, What::Ints, &u.fragmentAmount);
+        default: return false;
+        }
+    }
+
+    bool Achievement(const Pending& q, AchievementRecord& a) {
+        if (!QueuedHeader(CAchievement, q) || !TextMember(a.id) || !Need(9)) return false;
+        Take(a.level);
+        Take(a.progress);
+        return TakeBool(a.complete);
+    }
+
+    bool Floor(const Pending& q, TowerContain& f) {
+        if (!QueuedHeader(CFloor, q) || !Need(8)) return false;
+        Take(f.gameId);
+        Take(f.gameReward);
+        return true;
+    }
+
+    bool Tower(const Pending& q) {
+        auto& t = *static_cast<TowerData*>(q.target);
+        if (!QueuedHeader(CTower, q) || !Need(24)) return false;
+        Take(t.life);
+        Take(t.goal);
+        Take(t.currentFloor);
+        Take(t.currentHighScore);
+        Take(t.highScoreFloor);
+        Take(t.highScorePoint);
+        int32_t id;
+        switch (RefOrNull(id)) {
+        case Slot::Null: return true;  // read as an empty list
+        case Slot::Ref: return Queue(id, What::List, &t.towerList, EFloor);
+        default: return false;
+        }
+    }
+};
+
+}  // namespace
+
+eng::nrbf::Result<std::shared_ptr<Data>> DecodeGraph(std::span<const uint8_t> bytes) {
     auto graph = eng::nrbf::Read(bytes);
     if (!graph) return graph.error();
     Decoder d(*graph, bytes.size());
@@ -583,11 +1502,20 @@ eng::nrbf::Result<std::shared_ptr<Data>> Decode(std::span<const uint8_t> bytes) 
     return data;
 }
 
-eng::nrbf::Result<std::vector<uint8_t>> Encode(const Data& data) {
+eng::nrbf::Result<std::vector<uint8_t>> EncodeGraph(const Data& data) {
     Encoder e;
     Graph g = e.Build(data);
     if (e.error) return *e.error;
     return eng::nrbf::Write(g);
 }
+
+std::shared_ptr<Data> DecodeDirect(std::span<const uint8_t> bytes) { return StreamDecoder(bytes).Run(); }
+
+eng::nrbf::Result<std::shared_ptr<Data>> Decode(std::span<const uint8_t> bytes) {
+    if (auto d = DecodeDirect(bytes)) return d;
+    return DecodeGraph(bytes);
+}
+
+eng::nrbf::Result<std::vector<uint8_t>> Encode(const Data& data) { return StreamEncoder(data).Run(); }
 
 }  // namespace SaveFile

@@ -130,9 +130,20 @@ inline constexpr std::string_view LibraryName = "Quorrel, Version=1.0.0.0, Cultu
 
 // Reads a save stream. Classes are matched by name and members by name; the library identity
 // is not checked; unknown members are skipped; a member of the wrong type is an error.
+// A stream laid out the way Encode writes it is mapped straight onto the record; anything else
+// (older layouts, other writers, damage) goes through DecodeGraph, which also gives the error.
 eng::nrbf::Result<std::shared_ptr<Data>> Decode(std::span<const uint8_t> bytes);
 // The same record always gives the same bytes. Fails only on a value the format cannot hold
-// (a tick count outside the DateTime range, a list holding no record).
+// (a tick count outside the DateTime range, a list holding no record). Writes the stream
+// directly, without an object graph; the bytes are those of EncodeGraph.
 eng::nrbf::Result<std::vector<uint8_t>> Encode(const Data& data);
+
+// The general route: the full object graph reader and writer with the mapping by names. Decode
+// and Encode must give exactly what these give (record, bytes and errors); the tests and the
+// fuzzer hold them to it.
+eng::nrbf::Result<std::shared_ptr<Data>> DecodeGraph(std::span<const uint8_t> bytes);
+eng::nrbf::Result<std::vector<uint8_t>> EncodeGraph(const Data& data);
+// Decode's direct route alone: the record, or null for a stream not laid out as Encode writes it.
+std::shared_ptr<Data> DecodeDirect(std::span<const uint8_t> bytes);
 
 }  // namespace SaveFile

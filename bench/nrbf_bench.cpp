@@ -37,6 +37,27 @@ static void BM_SaveDecodeEncode(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveDecodeEncode);
 
+// The general route, which takes every other layout (older files, other writers) and reports
+// errors: the object graph and the mapping by names.
+static void BM_SaveDecodeGraph(benchmark::State& state) {
+    auto bytes = *SaveFile::Encode(*savecases::Full());
+    for (auto _ : state) {
+        auto d = SaveFile::DecodeGraph(bytes);
+        benchmark::DoNotOptimize(d);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_SaveDecodeGraph);
+
+static void BM_SaveEncodeGraph(benchmark::State& state) {
+    auto d = savecases::Full();
+    for (auto _ : state) {
+        auto b = SaveFile::EncodeGraph(*d);
+        benchmark::DoNotOptimize(b);
+    }
+}
+BENCHMARK(BM_SaveEncodeGraph);
+
 // The whole save as the game does it: encode, temp file, fsync, backup link, rename, dir fsync.
 static void BM_SaveToDisk(benchmark::State& state) {
     auto dir = std::filesystem::temp_directory_path() / ("quorrel-bench-" + std::to_string(getpid()));

@@ -29,6 +29,13 @@ template <class T> T* Piece(eng::Object* o, std::string_view name) {
     eng::Object* p = o ? o->Find(name) : nullptr;
     return p ? p->GetComponent<T>() : nullptr;
 }
+// The page may be refreshed while it is hidden, before a button's own creation step has found its
+// picture.
+void SetButtonPicture(eng::Button* b, const eng::Picture& p) {
+    if (!b || p.empty()) return;
+    if (!b->targetImage) b->targetImage = b->obj().GetComponent<eng::Image>();
+    b->SetNormalPicture(p);
+}
 void SetPieceText(eng::Object* o, std::string_view name, const std::string& text) {
     if (auto* t = Piece<eng::Text>(o, name)) t->SetText(text);
 }
@@ -197,12 +204,11 @@ void MissionSystem::DisplayDaily() {
         const auto& mission = dailies[i];
         button->onClick.RemoveAllListeners();
         if (auto* icon = Piece<eng::Image>(&button->obj(), "Icon")) icon->SetPicture(game->image);
-        else if (button->targetImage) button->SetNormalPicture(game->image);
+        else SetButtonPicture(button, game->image);
 
         const bool done = mission->collected || mission->complete;
         button->interactable = !done;
-        if (const eng::Picture& card = done ? dailyDonePicture : dailyCardPicture; !card.empty() && Piece<eng::Image>(&button->obj(), "Icon"))
-            button->SetNormalPicture(card);
+        if (Piece<eng::Image>(&button->obj(), "Icon")) SetButtonPicture(button, done ? dailyDonePicture : dailyCardPicture);
         if (!done) {
             const uint16_t id = game->id;
             button->onClick.AddListener([this, id] {
@@ -272,8 +278,7 @@ void MissionSystem::CheckMissionComplete() {
     auto setCollect = [this](bool on) {
         if (!collectAllMissionBtn) return;
         collectAllMissionBtn->interactable = on;
-        const eng::Picture& p = on ? collectReadyPicture : collectIdlePicture;
-        if (!p.empty()) collectAllMissionBtn->SetNormalPicture(p);
+        SetButtonPicture(collectAllMissionBtn, on ? collectReadyPicture : collectIdlePicture);
     };
     setCollect(false);
     Show(alertImage, false);

@@ -19,10 +19,7 @@ constexpr int kTopLevel = int(UpgradeData::kTopLevel);
 
 void UpgradePartButton::Awake() {
     Button::Awake();
-    if (!captured_ && targetImage) {
-        enabledPicture_ = targetImage->picture;
-        captured_ = true;
-    }
+    SetInteractable(interactable);
 }
 
 void UpgradePartButton::OnPointerClick(const eng::PointerEvent& e) {
@@ -31,7 +28,10 @@ void UpgradePartButton::OnPointerClick(const eng::PointerEvent& e) {
     else onRefused.Invoke();
 }
 
+// Rows are made while their page may still be hidden, before the button's own creation step has
+// found its picture; the picture is found here then, so the first state set already shows.
 void UpgradePartButton::SetInteractable(bool on) {
+    if (!targetImage) targetImage = obj().GetComponent<eng::Image>();
     if (!captured_ && targetImage) {
         enabledPicture_ = normalPicture();
         captured_ = true;

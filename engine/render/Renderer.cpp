@@ -145,11 +145,12 @@ Vec2 Renderer::PictureSize(const Picture& p) {
     return {float(t->width) / pictureZoom, float(t->height) / pictureZoom};
 }
 
-SDL_Texture* Renderer::ScaledCopy(const Texture* tex, int w, int h) {
+SDL_Texture* Renderer::ScaledCopy(const Texture* tex, int w, int h, bool* opaque) {
     if (w <= 0 || h <= 0 || w > 2048 || h > 2048) return nullptr;
     uint64_t key = (uint64_t(reinterpret_cast<uintptr_t>(tex->sdl)) << 24) ^ (uint64_t(w) << 12) ^ uint64_t(h);
     Scaled& s = scaled_[key];
     s.lastFrame = frame_;
+    *opaque = s.opaque;
     if (s.sdl) return s.sdl;
     // Only sizes that come back are worth a copy; a size seen once (mid-tween) is scaled live.
     if (++s.uses < 2) return nullptr;
@@ -167,6 +168,22 @@ SDL_Texture* Renderer::ScaledCopy(const Texture* tex, int w, int h) {
         SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
         SDL_Rect d{0, 0, w, h};
         SDL_SoftStretchLinear(src, nullptr, dst, &d);
+        // Backdrops are solid; copying them without blending is what keeps a software frame cheap.
+        s.opaque = true;
+        if (SDL_LockSurface(dst) == 0) {
+            for (int y = 0; y < h && s.opaque; ++y) {
+                const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(dst->pixels) + y * dst->pitch);
+                for (int x = 0; x < w; ++x)
+                    if ((row[x] >> 24) != 0xFF) {
+                        s.opaque = false;
+                        break;
+                    }
+            }
+            SDL_UnlockSurface(dst);
+        } else {
+            s.opaque = false;
+        }
+        *opaque = s.opaque;
         s.sdl = SDL_CreateTextureFromSurface(sdl_, dst);
         if (s.sdl) SDL_SetTextureBlendMode(s.sdl, SDL_BLENDMODE_BLEND);
         SDL_FreeSurface(dst);
@@ -201,10 +218,12 @@ void Renderer::DrawQuad(const Texture* tex, const Affine& m, Rect r, Color color
             SDL_Texture* use = tex->sdl;
             int pw = int(std::lround(dst.w)), ph = int(std::lround(dst.h));
             if (software_ && uv == Rect{0, 0, 1, 1} && (pw != tex->width || ph != tex->height)) {
-                if (SDL_Texture* scaled = ScaledCopy(tex, pw, ph)) {
+                bool opaque = false;
+                if (SDL_Texture* scaled = ScaledCopy(tex, pw, ph, &opaque)) {
                     use = scaled;
                     src = {0, 0, pw, ph};
                     dst = {std::round(dst.x), std::round(dst.y), float(pw), float(ph)};
+                    SDL_SetTextureBlendMode(use, opaque && col.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
                 }
             }
             SDL_SetTextureColorMod(use, col.r, col.g, col.b);

@@ -103,8 +103,9 @@ private:
         SDL_Texture* sdl = nullptr;
         uint64_t lastFrame = 0;
         int uses = 0;
+        bool opaque = false;  // every pixel solid: drawn at full opacity it is a plain copy
     };
-    SDL_Texture* ScaledCopy(const Texture* tex, int w, int h);
+    SDL_Texture* ScaledCopy(const Texture* tex, int w, int h, bool* opaque);
     std::unordered_map<uint64_t, Scaled> scaled_;
     std::unordered_map<SDL_Texture*, std::string> textureNames_;
     uint64_t frame_ = 0;

@@ -1,0 +1,95 @@
+#include <benchmark/benchmark.h>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <vector>
+
+#include "core/DataManager.h"
+#include "core/GameDatabase.h"
+#include "core/GameManager.h"
+#include "core/RewardedAds.h"
+#include "core/SaveManager.h"
+#include "core/UpgradeDatabase.h"
+#include "engine/core/Clock.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/input/Input.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/World.h"
+#include "engine/ui/Widgets.h"
+#include "play/ArcadeManager.h"
+#include "play/AutoPlayer.h"
+
+using namespace eng;
+
+// One whole run of a game in the play scene, played by the demo player at full accuracy: every
+// frame is updated and drawn offscreen at the headless runner's size, and timed on its own.
+// Reported: the frame cost's median, 99th percentile and worst, in milliseconds.
+static void RunOfGame(benchmark::State& state, uint16_t gameId) {
+    Log::SetLevel(LogLevel::Warn);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 600, 1140, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
+    const auto dir = std::filesystem::temp_directory_path() / ("quorrel-run-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::vector<double> frameMs;
+    for (auto _ : state) {
+        Renderer renderer(sdl);
+        World world;
+        world.SetCanvasSize({600, 1140});
+        renderer.SetLayout({600, 1140}, 600, 1140);
+        Time::Reset();
+        Input::Reset();
+        Random::Global().Seed(1);
+
+        Object* session = world.CreateRoot("Session");
+        session->SetActive(false);
+        auto* gm = session->AddComponent<GameManager>();
+        gm->gameDatabase = session->AddComponent<GameDatabase>();
+        gm->upgradeDatabase = session->AddComponent<UpgradeDatabase>();
+        session->AddComponent<RewardedAds>();
+        for (int k = 0; k < 10; ++k) gm->rewardsSpriteList.push_back({"rewards/reward_" + std::to_string(k)});
+        session->SetActive(true);
+        Object* save = world.CreateRoot("Save");
+        save->SetActive(false);
+        save->DontDestroyOnLoad();
+        auto* sm = save->AddComponent<SaveManager>();
+        sm->dataManager = std::make_unique<SaveFile::DataManager>((dir / "quorrel").string());
+        if (!sm->dataManager->saveData) sm->dataManager->saveData = SaveFile::NewRecord();
+        sm->playerData = sm->dataManager->saveData;
+        SaveManager::instance = sm;
+        Object* bot = world.CreateRoot("Bot");
+        bot->DontDestroyOnLoad();
+        bot->AddComponent<AutoPlayer>()->Seed(5);
+
+        gm->selectGame = gameId;
+        gm->GoToGame();
+        frameMs.clear();
+        for (int frame = 0; frame < 60 * 120 && gm->gameState != 3; ++frame) {
+            auto t0 = std::chrono::steady_clock::now();
+            Input::BeginFrame();
+            UI::DispatchPointer(world);
+            world.Step(1 / 60.f);
+            renderer.DrawWorld(world);
+            frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        }
+        SaveManager::instance = nullptr;
+    }
+    std::sort(frameMs.begin(), frameMs.end());
+    auto at = [&](double q) { return frameMs.empty() ? 0 : frameMs[size_t(q * double(frameMs.size() - 1))]; };
+    state.counters["frames"] = double(frameMs.size());
+    state.counters["p50_ms"] = at(0.5);
+    state.counters["p99_ms"] = at(0.99);
+    state.counters["max_ms"] = frameMs.empty() ? 0 : frameMs.back();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(surface);
+}
+
+static void BM_RunOfStoneLifting(benchmark::State& state) { RunOfGame(state, 1); }
+static void BM_RunOfHiddenPath(benchmark::State& state) { RunOfGame(state, 20); }
+BENCHMARK(BM_RunOfStoneLifting)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunOfHiddenPath)->Iterations(1)->Unit(benchmark::kMillisecond);

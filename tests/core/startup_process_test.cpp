@@ -206,16 +206,23 @@ TEST_F(StartupProgram, HeadlessStartUpAgainstTheTimeServerRecordsTheLogin) {
 TEST_F(StartupProgram, AServerThatNeverAnswersEndsInStartupFailedWithCode1Within11Seconds) {
     testnet::SilentServer silent;
     Child game(QUORREL_GAME_EXE, GameArgs(silent.Url(), "2026-03-10T09:00:00"), dir / "game.err", dir / "game.out");
-    // The event log is written line by line as it happens: watch it for the outcome.
-    auto deadline = Clock::now() + std::chrono::seconds(11);
+    // The event log is written line by line as it happens: watch it for the outcome. The clock
+    // starts when the menu scene is up and the request goes out, so a slow process start on a
+    // loaded machine does not count against the game's own time limit.
+    std::optional<Clock::time_point> asked;
+    auto launchLimit = Clock::now() + std::chrono::seconds(60);
     std::optional<json> failed;
-    while (!failed && Clock::now() < deadline) {
+    while (!failed && Clock::now() < (asked ? *asked + std::chrono::seconds(11) : launchLimit)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         auto events = Events(dir / "events.jsonl");
+        if (!asked && Find(events, "scene.loaded")) asked = Clock::now();
         failed = Find(events, "startup.failed");
         ASSERT_FALSE(Find(events, "startup.ok"));
     }
-    ASSERT_TRUE(failed) << "no startup.failed 11 s after launch\n" << ReadAll(dir / "events.jsonl");
+    ASSERT_TRUE(asked) << "the menu scene never loaded\n" << ReadAll(dir / "game.err");
+    ASSERT_TRUE(failed) << "no startup.failed 11 s after the request went out\n" << ReadAll(dir / "events.jsonl");
+    // It is the request's own time limit that ended it, not an early give-up.
+    EXPECT_GE(Clock::now() - *asked, std::chrono::seconds(9));
     EXPECT_EQ((*failed)["code"], 1);
     EXPECT_EQ(game.WaitFor(std::chrono::seconds(60)), 0) << ReadAll(dir / "game.err");
     EXPECT_FALSE(Find(Events(dir / "events.jsonl"), "startup.ok"));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/CustomButton.h"
 #include "core/GameManager.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Events.h"
@@ -31,6 +32,13 @@ void AutoPlayer::Press(int index) {
     eng::Input::QueueButton(eng::Input::kButtons[index], true);
     release_ = index;
     lastPress_ = eng::Time::time();
+}
+
+void AutoPlayer::Choose(int index) {
+    ArcadeManager* arcade = ArcadeManager::Current();
+    CustomButton* b = arcade && size_t(index) < arcade->buttons.size() ? arcade->buttons[size_t(index)] : nullptr;
+    // From inside the frame, so the scene a choice loads waits for the frame's end.
+    if (b && b->obj().activeInHierarchy()) b->onDown.Invoke();
 }
 
 void AutoPlayer::Update() {
@@ -67,7 +75,9 @@ void AutoPlayer::Update() {
         if (resultSince_ < 0) resultSince_ = now;
         if (!chose_ && now - resultSince_ >= (quitWhenDone ? 1.0 : 3.0)) {
             chose_ = true;
-            Press(quitWhenDone ? 0 : 2);
+            // A tower climb goes on while its floors are cleared; the last one leads to the menu.
+            const bool climbing = gm->gameMode == GameManager::GameMode::Tower && arcade->clearTower;
+            Choose(quitWhenDone && !climbing ? 0 : 2);
         }
     } else {
         plannedHint_ = -2;

@@ -27,6 +27,9 @@ public:
 
 private:
     void Press(int index);
+    // A result page choice, raised on its control as a touch raises it: a game with fewer buttons
+    // has no key for it.
+    void Choose(int index);
     void PlayRun(int buttons);
 
     eng::Random rng_;

@@ -106,6 +106,8 @@ void CoinShopWindow::Init() {
         closeButton->onClick.AddListener([this] { CloseMenu(); });
     }
     if (purchaseButton) {
+        // A window opened for the first time may not have woken its button yet.
+        if (!purchaseButton->targetImage) purchaseButton->targetImage = purchaseButton->obj().GetComponent<eng::Image>();
         if (!pictureNoted_ && purchaseButton->targetImage) {
             enabledPicture_ = purchaseButton->targetImage->picture;
             pictureNoted_ = true;

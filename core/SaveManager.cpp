@@ -48,7 +48,15 @@ std::string SaveManager::TimeServerUrl() {
         std::lock_guard lock(urlMutex);
         url = configuredUrl;
     }
-    if (url.empty()) return eng::EmbeddedTimeServerUrl();
+    if (url.empty()) {
+        // The game's own server stands in for the real one. When the device clock is simulated
+        // (headless runs, --clock), the server starts at the same moment, so such runs repeat
+        // exactly and save the same bytes.
+        eng::TimeServerOptions options;
+        if (dynamic_cast<eng::SteppedClock*>(&eng::Time::Device()))
+            options.at = eng::DateTime::FromTicks(eng::Time::NowTicks());
+        return eng::EmbeddedTimeServerUrl(options);
+    }
     return WithEndpointPath(url);
 }
 

@@ -104,16 +104,19 @@ TEST(Headless, SameSeedClockAndScriptGiveTheSameEventsByteForByte) {
     std::ofstream(dir / "s.txt") << "wait 0.5\npress Red\nkey Escape\nscreenshot " << (dir / "mid.png").string()
                                  << "\ndump " << (dir / "tree.json").string() << "\nwait 0.2\nquit\n";
     std::string common = "--headless --seed 7 --clock 2026-12-23T09:00:00 --script " + (dir / "s.txt").string();
-    auto a = Game(common + " --events " + (dir / "a.jsonl").string());
-    auto b = Game(common + " --events " + (dir / "b.jsonl").string());
+    auto a = Game(common + " --data-dir " + (dir / "da").string() + " --events " + (dir / "a.jsonl").string());
+    auto b = Game(common + " --data-dir " + (dir / "db").string() + " --events " + (dir / "b.jsonl").string());
     ASSERT_EQ(a.status, 0) << a.output;
     ASSERT_EQ(b.status, 0) << b.output;
     std::string ea = Slurp(dir / "a.jsonl");
-    EXPECT_FALSE(ea.empty());
+    EXPECT_NE(ea.find("startup.ok"), std::string::npos) << ea;
     EXPECT_EQ(ea, Slurp(dir / "b.jsonl"));
+    std::string sa = Slurp(dir / "da" / "quorrel");
+    EXPECT_FALSE(sa.empty());
+    EXPECT_EQ(sa, Slurp(dir / "db" / "quorrel"));
     EXPECT_GT(Colours(dir / "mid.png"), 20);
     std::string tree = Slurp(dir / "tree.json");
-    EXPECT_NE(tree.find("\"path\": \"Canvas/LoadingCover/Logo\""), std::string::npos) << tree.substr(0, 400);
+    EXPECT_NE(tree.find("\"scene\": \"Menu 2\""), std::string::npos) << tree.substr(0, 400);
 }
 
 TEST(Window, OpensARealWindowAndCapturesIt) {

@@ -151,6 +151,8 @@ TEST(AchievementPage, SeveralLevelsInOneOpeningAndTheRowShowsTheRest) {
     w.Rec("A3")->progress = 2;
     w.Open();
     w.Shot("achievements_progress");
+    w.Shot("achievements_progress_short", 1067);
+    w.Shot("achievements_progress_tall", 1333);
 }
 
 TEST(AchievementPage, AlertStaysHiddenWhileLocked) {

@@ -112,6 +112,8 @@ TEST(MissionPage, ADailyMissionOpensItsGameAndIsDoneOnlyAboveSixHundred) {
     EXPECT_TRUE(w.CollectOn());
     EXPECT_TRUE(w.Find("Canvas/Alert")->activeSelf());
     w.Shot("missions_daily_done");
+    w.Shot("missions_daily_done_short", 1067);
+    w.Shot("missions_daily_done_tall", 1333);
 }
 
 TEST(MissionPage, CollectingBanksEveryRewardOnceAndCallsTheQueueAfterASecondAndAHalf) {

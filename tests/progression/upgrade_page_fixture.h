@@ -165,15 +165,19 @@ struct PageWorld {
         return out;
     }
 
-    // With QUORREL_PAGE_SHOTS set to a folder, writes the frame as it looks now (600 x 1140).
-    void Shot(const std::string& name) {
+    // With QUORREL_PAGE_SHOTS set to a folder, writes the frame as it looks now on a canvas of
+    // that height (the portrait canvas is 600 wide and 1067 to 1333 tall).
+    void Shot(const std::string& name, int height = 1140) {
         const char* dir = std::getenv("QUORREL_PAGE_SHOTS");
         if (!dir || !*dir) return;
-        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 600, 1140, 32, SDL_PIXELFORMAT_RGBA32);
+        const eng::Vec2 canvas = tw.world.canvasSize();
+        tw.world.SetCanvasSize({600, float(height)});
+        Frames(1);
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 600, height, 32, SDL_PIXELFORMAT_RGBA32);
         SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
         {
             eng::Renderer r(sdl);
-            r.SetLayout(tw.world.canvasSize(), 600, 1140);
+            r.SetLayout(tw.world.canvasSize(), 600, height);
             r.DrawWorld(tw.world);
             std::filesystem::create_directories(dir);
             EXPECT_TRUE(r.SavePng((std::filesystem::path(dir) / (name + ".png")).string()));
@@ -181,5 +185,6 @@ struct PageWorld {
         eng::Fonts::CloseAll();
         SDL_DestroyRenderer(sdl);
         SDL_FreeSurface(surface);
+        tw.world.SetCanvasSize(canvas);
     }
 };

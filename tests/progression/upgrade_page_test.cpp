@@ -67,6 +67,8 @@ TEST(UpgradePage, BuildsOneRowPerDefinitionWithFreshRecordsAndSavesThem) {
     EXPECT_EQ(w.sm->GetUpgradeList().size(), 5u);
     EXPECT_EQ(w.Find("Canvas/Page/Viewport/Rows")->childCount(), 5u);
     w.Shot("upgrades_fresh");
+    w.Shot("upgrades_fresh_short", 1067);
+    w.Shot("upgrades_fresh_tall", 1333);
 }
 
 TEST(UpgradePage, APointsPartTakesAThousandATapAndRefusesWithAReasonWhenShortOrFull) {

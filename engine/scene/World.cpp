@@ -113,7 +113,7 @@ Object* World::Instantiate(const Object& original, Object* parent) {
 }
 
 void World::LoadScene(const std::string& name) {
-    if (inFrame_) {
+    if (inFrame_ || inputDepth_ > 0) {
         pendingScene_ = name;
         hasPendingScene_ = true;
     } else {

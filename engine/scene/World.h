@@ -33,8 +33,18 @@ public:
     // "Canvas/Menu/Play": the first root of that name, then down the path.
     Object* Find(std::string_view path) const;
 
-    // Loads a scene by name at the end of this frame (immediately when called outside a frame).
+    // Loads a scene by name at the end of this frame (immediately when called outside a frame
+    // and outside input handling).
     void LoadScene(const std::string& name);
+    // Input is handled just before the step; a scene load asked for by a tap must wait for the
+    // end of the frame too, or the tapped object would go while its handler runs.
+    struct InputScope {
+        World& w;
+        explicit InputScope(World& world) : w(world) { ++w.inputDepth_; }
+        ~InputScope() { --w.inputDepth_; }
+        InputScope(const InputScope&) = delete;
+        InputScope& operator=(const InputScope&) = delete;
+    };
     const std::string& sceneName() const { return scene_; }
     // Errors of the last scene load (an empty list: it loaded cleanly).
     const std::vector<std::string>& sceneErrors() const { return sceneErrors_; }
@@ -75,6 +85,7 @@ private:
     std::vector<std::string> sceneErrors_;
     bool hasPendingScene_ = false;
     bool inFrame_ = false;
+    int inputDepth_ = 0;
     bool quit_ = false;
     struct Pending { Weak<Object> obj; double at; };
     std::vector<Pending> destroys_;

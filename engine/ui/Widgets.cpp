@@ -320,6 +320,23 @@ void InputField::EndEdit() {
     onEndEdit.Invoke(text);
 }
 
+void InputField::DropFocus() {
+    // A field that is hidden or goes while focused stops being the focused one, quietly: the
+    // edit was not confirmed.
+    focused_ = false;
+    if (gFocused == this) {
+        gFocused = nullptr;
+        if (UI::onTextInputWanted) UI::onTextInputWanted(false);
+    }
+}
+
+void InputField::OnDestroy() { DropFocus(); }
+
+void InputField::OnDisable() {
+    DropFocus();
+    Refresh();
+}
+
 void InputField::OnPointerClick(const PointerEvent& e) {
     if (e.button == 0) Focus();
 }

@@ -175,6 +175,8 @@ public:
     void bind(Binder& b) override;
     void Update() override;
     void OnPointerClick(const PointerEvent& e) override;
+    void OnDestroy() override;
+    void OnDisable() override;
     bool focused() const { return focused_; }
     void SetText(std::string t);
     void Focus();
@@ -182,6 +184,7 @@ public:
     static InputField* Focused();
 private:
     void Refresh();
+    void DropFocus();
     bool focused_ = false;
 };
 

@@ -185,3 +185,40 @@ TEST(Ui, ScrollViewDragsWithoutClickingAndWheelScrollsWithinBounds) {
     scroll->SetNormalizedPosition(1);
     EXPECT_FLOAT_EQ(scroll->normalizedPosition(), 1.f);
 }
+
+TEST(Ui, ASceneLoadAskedForByATapWaitsForTheEndOfTheFrame) {
+    Ui ui;
+    ui.Write("layouts/scenes/Next.json", R"({"roots": [{"name": "Fresh"}]})");
+    auto* button = ui.Widget<PressButton>("Go", {0, 0});
+    bool ranToTheEnd = false;
+    button->onDown.AddListener([&] {
+        ui.world.LoadScene("Next");
+        // The button and its object are still here while its handler runs.
+        ranToTheEnd = button->obj().name() == "Go";
+    });
+    Input::QueuePointer({PointerPhase::Down, {300, 500}, 0, 0});
+    Input::BeginFrame();
+    {
+        World::InputScope input(ui.world);
+        UI::DispatchPointer(ui.world);
+    }
+    EXPECT_TRUE(ranToTheEnd);
+    EXPECT_NE(ui.world.Find("Canvas"), nullptr);
+    ui.world.Step(1 / 60.f);
+    EXPECT_EQ(ui.world.Find("Canvas"), nullptr);
+    EXPECT_NE(ui.world.Find("Fresh"), nullptr);
+}
+
+TEST(Ui, AFocusedFieldThatGoesIsNoLongerFocused) {
+    Ui ui;
+    auto* field = ui.Widget<InputField>("F", {0, 0});
+    field->Focus();
+    EXPECT_EQ(InputField::Focused(), field);
+    field->obj().SetActive(false);
+    EXPECT_EQ(InputField::Focused(), nullptr);
+    field->obj().SetActive(true);
+    field->Focus();
+    field->obj().Destroy();
+    ui.Frames(1);
+    EXPECT_EQ(InputField::Focused(), nullptr);
+}

@@ -300,8 +300,11 @@ void App::PumpEvents() {
 void App::Frame() {
     Input::BeginFrame();
     HttpClient::Global().Poll();
-    UI::DispatchPointer(*world_);
-    for (auto& h : hooks_) h();
+    {
+        World::InputScope input(*world_);
+        UI::DispatchPointer(*world_);
+        for (auto& h : hooks_) h();
+    }
     world_->Step(kFrameSeconds);
 }
 

@@ -81,11 +81,13 @@ bool Script::Parse(const std::string& text, const std::string& name) {
             c.number2 = b;
         } else if (c.op == "click" || c.op == "screenshot" || c.op == "dump") {
             if (c.arg.empty()) return fail("expected '" + c.op + (c.op == "click" ? " OBJECT/PATH'" : " FILE'"));
+        } else if (c.op == "type") {
+            if (c.arg.empty()) return fail("expected 'type TEXT'");
         } else if (c.op == "quit") {
             if (!c.arg.empty()) return fail("expected 'quit' alone");
         } else {
             return fail("unknown command '" + c.op +
-                        "'; expected wait, frames, press, down, up, click, drag, wheel, key, screenshot, dump or quit");
+                        "'; expected wait, frames, press, down, up, click, drag, wheel, key, type, screenshot, dump or quit");
         }
         cmds_.push_back(std::move(c));
     }
@@ -169,6 +171,10 @@ bool Script::BeforeFrame(World& world, Renderer* renderer) {
                 dragStep_ = 0;
                 framesLeft_ = 1;
             }
+        } else if (c.op == "type") {
+            // Typed into the focused text field over one frame.
+            Input::QueueText(c.arg);
+            framesLeft_ = 1;
         } else if (c.op == "screenshot") {
             if (renderer) renderer->DrawWorld(world);
             if (renderer && !renderer->SavePng(c.arg)) Events::Emit("script.failed", {{"line", c.line}, {"file", c.arg}});

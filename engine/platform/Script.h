@@ -12,7 +12,8 @@ class Renderer;
 
 // A headless input script, one command a line ('#' starts a comment):
 //   wait SECONDS | frames N | press Red|Green|Blue | down NAME | up NAME | click OBJECT/PATH
-//   key NAME | wheel OBJECT/PATH NOTCHES | drag OBJECT/PATH DX DY | screenshot FILE | dump FILE | quit
+//   key NAME | type TEXT | wheel OBJECT/PATH NOTCHES | drag OBJECT/PATH DX DY | screenshot FILE
+//   dump FILE | quit
 // press, click and key go down before one frame and up before the next; drag moves over 8 frames.
 class Script {
 public:

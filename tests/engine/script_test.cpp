@@ -20,6 +20,7 @@ TEST(Script, BadLinesNameTheirLineAndWhatWasExpected) {
         {"quit now\n", "s:1: expected 'quit' alone"},
         {"wheel List\n", "s:1: expected 'wheel OBJECT/PATH NOTCHES'"},
         {"drag List 10\n", "s:1: expected 'drag OBJECT/PATH DX DY'"},
+        {"type\n", "s:1: expected 'type TEXT'"},
     };
     for (auto& c : cases) {
         Script s;

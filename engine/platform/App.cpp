@@ -331,6 +331,7 @@ int App::Run(const std::string& firstScene, const std::function<void(World&)>& o
 
     world_ = std::make_unique<World>();
     renderer_ = std::make_unique<Renderer>(sdl_->renderer);
+    if (sdl_->offscreen) renderer_->SetSoftwareTarget(sdl_->offscreen);
     UI::onTextInputWanted = [](bool on) {
         if (on) SDL_StartTextInput();
         else SDL_StopTextInput();

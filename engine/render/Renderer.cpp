@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/Log.h"
 #include "engine/render/Fonts.h"
@@ -145,13 +146,12 @@ Vec2 Renderer::PictureSize(const Picture& p) {
     return {float(t->width) / pictureZoom, float(t->height) / pictureZoom};
 }
 
-SDL_Texture* Renderer::ScaledCopy(const Texture* tex, int w, int h, bool* opaque) {
+const Renderer::Scaled* Renderer::ScaledCopy(const Texture* tex, int w, int h) {
     if (w <= 0 || h <= 0 || w > 2048 || h > 2048) return nullptr;
     uint64_t key = (uint64_t(reinterpret_cast<uintptr_t>(tex->sdl)) << 24) ^ (uint64_t(w) << 12) ^ uint64_t(h);
     Scaled& s = scaled_[key];
     s.lastFrame = frame_;
-    *opaque = s.opaque;
-    if (s.sdl) return s.sdl;
+    if (s.sdl) return &s;
     // Only sizes that come back are worth a copy; a size seen once (mid-tween) is scaled live.
     if (++s.uses < 2) return nullptr;
     auto name = textureNames_.find(tex->sdl);
@@ -168,28 +168,89 @@ SDL_Texture* Renderer::ScaledCopy(const Texture* tex, int w, int h, bool* opaque
         SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
         SDL_Rect d{0, 0, w, h};
         SDL_SoftStretchLinear(src, nullptr, dst, &d);
-        // Backdrops are solid; copying them without blending is what keeps a software frame cheap.
-        s.opaque = true;
+        // Backdrops, trays and panels are solid but for their edges; copying the solid rows
+        // without blending is what keeps a software frame cheap.
         if (SDL_LockSurface(dst) == 0) {
-            for (int y = 0; y < h && s.opaque; ++y) {
+            auto solid = [&](int y) {
                 const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(dst->pixels) + y * dst->pitch);
                 for (int x = 0; x < w; ++x)
-                    if ((row[x] >> 24) != 0xFF) {
-                        s.opaque = false;
-                        break;
-                    }
-            }
+                    if ((row[x] >> 24) != 0xFF) return false;
+                return true;
+            };
+            int top = 0;
+            while (top < h && !solid(top)) ++top;
+            int bottom = top;
+            while (bottom < h && solid(bottom)) ++bottom;
+            s.solidTop = top;
+            s.solidBottom = bottom;
             SDL_UnlockSurface(dst);
-        } else {
-            s.opaque = false;
         }
-        *opaque = s.opaque;
         s.sdl = SDL_CreateTextureFromSurface(sdl_, dst);
-        if (s.sdl) SDL_SetTextureBlendMode(s.sdl, SDL_BLENDMODE_BLEND);
         SDL_FreeSurface(dst);
     }
     SDL_FreeSurface(src);
-    return s.sdl;
+    return s.sdl ? &s : nullptr;
+}
+
+void Renderer::CopyScaled(const Scaled& s, const SDL_Rect& src, float x, float y, const SDL_Color& col) {
+    SDL_SetTextureColorMod(s.sdl, col.r, col.g, col.b);
+    SDL_SetTextureAlphaMod(s.sdl, col.a);
+    auto copy = [&](int from, int to, SDL_BlendMode mode) {
+        if (to <= from) return;
+        SDL_SetTextureBlendMode(s.sdl, mode);
+        SDL_Rect part{src.x, from, src.w, to - from};
+        SDL_FRect at{x, y + float(from - src.y), float(src.w), float(to - from)};
+        SDL_RenderCopyF(sdl_, s.sdl, &part, &at);
+    };
+    const int a = std::max(src.y, s.solidTop), b = std::min(src.y + src.h, s.solidBottom);
+    if (col.a != 255 || b - a < 8) return copy(src.y, src.y + src.h, SDL_BLENDMODE_BLEND);
+    copy(src.y, a, SDL_BLENDMODE_BLEND);
+    copy(a, b, SDL_BLENDMODE_NONE);
+    copy(b, src.y + src.h, SDL_BLENDMODE_BLEND);
+}
+
+bool Renderer::BlendFill(float x, float y, float w, float h, Color color) {
+    if (!target_ || target_->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
+    SDL_Rect want{int(std::lround(x)), int(std::lround(y)), 0, 0};
+    want.w = int(std::lround(x + w)) - want.x;
+    want.h = int(std::lround(y + h)) - want.y;
+    SDL_Rect bounds{0, 0, target_->w, target_->h}, clip{}, area{};
+    SDL_RenderGetClipRect(sdl_, &clip);
+    if (!SDL_RectEmpty(&clip) && !SDL_IntersectRect(&bounds, &clip, &bounds)) return true;
+    if (!SDL_IntersectRect(&want, &bounds, &area)) return true;
+    // Whatever was drawn before this fill must be in the pixels first.
+    SDL_RenderFlush(sdl_);
+    if (SDL_MUSTLOCK(target_) && SDL_LockSurface(target_) != 0) return false;
+    auto b = [](float v) { return uint32_t(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); };
+    // Two channels a lane: (red, blue) and (alpha, green) in 16-bit halves of one word, weights
+    // out of 256; no lane can overflow into the next (255 x 256 < 65536).
+    const uint32_t a = b(color.a), wt = a + (a >> 7), iw = 256 - wt;
+    const uint32_t srb = ((b(color.r) << 16) | b(color.b)) * wt;
+    const uint32_t sag = ((0xFFu << 16) | b(color.g)) * wt;
+    auto blend = [&](uint32_t d) {
+        const uint32_t rb = (((d & 0x00FF00FFu) * iw + srb) >> 8) & 0x00FF00FFu;
+        const uint32_t ag = (((d >> 8) & 0x00FF00FFu) * iw + sag) & 0xFF00FF00u;
+        return rb | ag;
+    };
+    // The same, two pixels a 64-bit word.
+    const uint64_t srb2 = (uint64_t(srb) << 32) | srb, sag2 = (uint64_t(sag) << 32) | sag;
+    constexpr uint64_t kLanes = 0x00FF00FF00FF00FFull;
+    for (int row = area.y; row < area.y + area.h; ++row) {
+        auto* p = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target_->pixels) + row * target_->pitch) + area.x;
+        int i = 0;
+        for (; i + 1 < area.w; i += 2) {
+            uint64_t d;
+            std::memcpy(&d, p + i, 8);
+            const uint64_t rb = (((d & kLanes) * iw + srb2) >> 8) & kLanes;
+            const uint64_t ag = (((d >> 8) & kLanes) * iw + sag2) & (kLanes << 8);
+            d = rb | ag;
+            std::memcpy(p + i, &d, 8);
+        }
+        if (i < area.w) p[i] = blend(p[i]);
+    }
+    if (SDL_MUSTLOCK(target_)) SDL_UnlockSurface(target_);
+    ++drawCalls_;
+    return true;
 }
 
 static SDL_Color ToSdl(Color c) {
@@ -209,26 +270,35 @@ void Renderer::DrawQuad(const Texture* tex, const Affine& m, Rect r, Color color
         if (dst.w <= 0 || dst.h <= 0) return;
         if (dst.x > float(outW_) || dst.y > float(outH_) || dst.x + dst.w < 0 || dst.y + dst.h < 0) return;
         if (!tex) {
-            SDL_SetRenderDrawColor(sdl_, col.r, col.g, col.b, col.a);
-            SDL_RenderFillRectF(sdl_, &dst);
+            if (col.a == 255 || !BlendFill(dst.x, dst.y, dst.w, dst.h, color)) {
+                SDL_SetRenderDrawColor(sdl_, col.r, col.g, col.b, col.a);
+                SDL_RenderFillRectF(sdl_, &dst);
+            }
         } else {
             SDL_Rect src{int(std::lround(uv.x * float(tex->width))), int(std::lround(uv.y * float(tex->height))),
                          int(std::lround(uv.w * float(tex->width))), int(std::lround(uv.h * float(tex->height)))};
             if (src.w <= 0 || src.h <= 0) return;
-            SDL_Texture* use = tex->sdl;
             int pw = int(std::lround(dst.w)), ph = int(std::lround(dst.h));
+            const Scaled* scaled = nullptr;
             if (software_ && uv == Rect{0, 0, 1, 1} && (pw != tex->width || ph != tex->height)) {
-                bool opaque = false;
-                if (SDL_Texture* scaled = ScaledCopy(tex, pw, ph, &opaque)) {
-                    use = scaled;
-                    src = {0, 0, pw, ph};
-                    dst = {std::round(dst.x), std::round(dst.y), float(pw), float(ph)};
-                    SDL_SetTextureBlendMode(use, opaque && col.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+                if ((scaled = ScaledCopy(tex, pw, ph))) src = {0, 0, pw, ph};
+            } else if (software_ && uv.w > 0 && uv.h > 0) {
+                // Part of a picture (a filling bar): cut from the copy scaled for the whole picture.
+                int fw = int(std::lround(dst.w / uv.w)), fh = int(std::lround(dst.h / uv.h));
+                if ((fw != tex->width || fh != tex->height) && (scaled = ScaledCopy(tex, fw, fh))) {
+                    src = {int(std::lround(uv.x * float(fw))), int(std::lround(uv.y * float(fh))), pw, ph};
+                    src.w = std::min(src.w, fw - src.x);
+                    src.h = std::min(src.h, fh - src.y);
+                    if (src.w <= 0 || src.h <= 0) return;
                 }
             }
-            SDL_SetTextureColorMod(use, col.r, col.g, col.b);
-            SDL_SetTextureAlphaMod(use, col.a);
-            SDL_RenderCopyF(sdl_, use, &src, &dst);
+            if (scaled) {
+                CopyScaled(*scaled, src, std::round(dst.x), std::round(dst.y), col);
+            } else {
+                SDL_SetTextureColorMod(tex->sdl, col.r, col.g, col.b);
+                SDL_SetTextureAlphaMod(tex->sdl, col.a);
+                SDL_RenderCopyF(sdl_, tex->sdl, &src, &dst);
+            }
         }
         ++drawCalls_;
         return;

@@ -11,6 +11,8 @@ struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Surface;
 struct SDL_Vertex;
+struct SDL_Rect;
+struct SDL_Color;
 
 namespace eng {
 
@@ -82,6 +84,10 @@ public:
     SDL_Surface* ReadPixels();
     bool SavePng(const std::string& path);
 
+    // The surface a software renderer draws into, when the caller made it: translucent fills are
+    // then blended straight into its pixels, several times faster than the generic path.
+    void SetSoftwareTarget(SDL_Surface* target) { target_ = target; }
+
     static float pictureZoom;  // raster scale of the PNGs (the build's --zoom)
     // Draw calls of the last frame, for the benchmarks.
     int drawCalls() const { return drawCalls_; }
@@ -90,6 +96,7 @@ private:
     void DrawObject(Object& o, const Affine& parent, float alpha);
     GlyphAtlas& Atlas(FontFace face, int pixelSize);
     void ApplyClip();
+    bool BlendFill(float x, float y, float w, float h, Color color);
 
     SDL_Renderer* sdl_;
     Vec2 canvas_{600, 1140};
@@ -103,13 +110,17 @@ private:
         SDL_Texture* sdl = nullptr;
         uint64_t lastFrame = 0;
         int uses = 0;
-        bool opaque = false;  // every pixel solid: drawn at full opacity it is a plain copy
+        // Rows [solidTop, solidBottom) are solid: drawn at full opacity they are a plain copy.
+        int solidTop = 0, solidBottom = 0;
     };
-    SDL_Texture* ScaledCopy(const Texture* tex, int w, int h, bool* opaque);
+    const Scaled* ScaledCopy(const Texture* tex, int w, int h);
+    // Draws rows of a scaled copy 1:1, the solid ones without blending.
+    void CopyScaled(const Scaled& s, const SDL_Rect& src, float x, float y, const SDL_Color& col);
     std::unordered_map<uint64_t, Scaled> scaled_;
     std::unordered_map<SDL_Texture*, std::string> textureNames_;
     uint64_t frame_ = 0;
     bool software_ = false;
+    SDL_Surface* target_ = nullptr;
     std::unordered_map<uint64_t, std::unique_ptr<GlyphAtlas>> atlases_;
     std::vector<Rect> clips_;
     std::vector<SDL_Vertex> verts_;

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "TestWorld.h"
+#include "engine/render/Fonts.h"
+#include "engine/render/Renderer.h"
+#include "engine/resources/Resources.h"
+#include "engine/ui/Widgets.h"
+
+using namespace eng;
+
+// The software renderer's shortcuts (solid rows copied without blending, parts of pictures cut
+// from their scaled copies, translucent fills blended in place) draw what the general path draws.
+namespace {
+struct Target {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 300, 300, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
+    std::unique_ptr<Renderer> renderer = std::make_unique<Renderer>(sdl);
+    explicit Target(bool inPlace) {
+        renderer->SetLayout({300, 300}, 300, 300);
+        if (inPlace) renderer->SetSoftwareTarget(surface);
+    }
+    ~Target() {
+        renderer.reset();
+        SDL_DestroyRenderer(sdl);
+        SDL_FreeSurface(surface);
+    }
+    uint32_t At(int x, int y) const {
+        return static_cast<const uint32_t*>(surface->pixels)[size_t(y) * size_t(surface->pitch / 4) + size_t(x)];
+    }
+    // Largest difference of one channel between two targets.
+    int Diff(const Target& o) const {
+        int worst = 0;
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 300; ++x)
+                for (int shift = 0; shift < 32; shift += 8)
+                    worst = std::max(worst, std::abs(int((At(x, y) >> shift) & 0xFF) - int((o.At(x, y) >> shift) & 0xFF)));
+        return worst;
+    }
+};
+
+struct Scene {
+    World world;
+    Scene() {
+        Resources::SetRoots({QUORREL_CONTENT_BUILD_DIR, QUORREL_CONTENT_SOURCE_DIR});
+        world.SetCanvasSize({300, 300});
+    }
+    Image* Add(const char* picture, Vec2 pos, Vec2 size, Color c = Color::White()) {
+        Object* o = world.CreateRoot("O");
+        o->rect().anchoredPosition = pos;
+        o->rect().sizeDelta = size;
+        auto* img = o->AddComponent<Image>();
+        if (picture) img->picture = {picture};
+        img->color = c;
+        return img;
+    }
+    void Draw(Target& t, int times = 3) {
+        for (int i = 0; i < times; ++i) t.renderer->DrawWorld(world);
+    }
+};
+}  // namespace
+
+TEST(SoftwareFastPaths, TranslucentFillsBlendInPlaceLikeTheGeneralPath) {
+    Scene s;
+    s.Add("ui/button_wide_orange", {0, 40}, {260, 90});
+    s.Add(nullptr, {20, 0}, {200, 200}, {1, 1, 1, 0.3f});
+    s.Add(nullptr, {-40, -60}, {120, 80}, {0.2f, 0.9f, 0.4f, 0.75f});
+    Target general(false), inPlace(true);
+    s.Draw(general);
+    s.Draw(inPlace);
+    EXPECT_LE(general.Diff(inPlace), 2);
+    EXPECT_NE(inPlace.At(150, 150), general.At(0, 0)) << "the fill was drawn";
+}
+
+TEST(SoftwareFastPaths, SolidRowsCopiedWithoutBlendingLookTheSame) {
+    // The tray has see-through rows at its top; at a hair below full opacity every row blends.
+    Scene solid, blended;
+    solid.Add("cover/background", {0, 0}, {300, 300});
+    blended.Add("cover/background", {0, 0}, {300, 300}, {1, 1, 1, 254.f / 255});
+    solid.Add("play/button_bar", {0, -60}, {300, 130});
+    blended.Add("play/button_bar", {0, -60}, {300, 130}, {1, 1, 1, 254.f / 255});
+    Target a(false), b(false);
+    solid.Draw(a);
+    blended.Draw(b);
+    EXPECT_LE(a.Diff(b), 3);
+}
+
+TEST(SoftwareFastPaths, APartOfAPictureIsCutFromItsWholeScaledCopy) {
+    Scene half, whole;
+    Image* h = half.Add("play/trophy_bar_fill", {0, 0}, {260, 18});
+    h->fillMethod = FillMethod::Horizontal;
+    h->fillAmount = 0.5f;
+    whole.Add("play/trophy_bar_fill", {0, 0}, {260, 18});
+    Target a(false), b(false);
+    half.Draw(a);
+    whole.Draw(b);
+    // The left half matches the whole bar pixel for pixel; the right half is empty.
+    int worst = 0;
+    for (int y = 141; y < 159; ++y)
+        for (int x = 25; x < 145; ++x) worst = std::max(worst, int(a.At(x, y) != b.At(x, y)));
+    EXPECT_EQ(worst, 0);
+    EXPECT_EQ(a.At(250, 150), a.At(290, 150)) << "nothing drawn right of the filled part";
+    EXPECT_NE(b.At(250, 150), b.At(290, 150));
+}

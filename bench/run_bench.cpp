@@ -37,6 +37,7 @@ static void RunOfGame(benchmark::State& state, uint16_t gameId) {
     std::vector<double> frameMs;
     for (auto _ : state) {
         Renderer renderer(sdl);
+        renderer.SetSoftwareTarget(surface);
         World world;
         world.SetCanvasSize({600, 1140});
         renderer.SetLayout({600, 1140}, 600, 1140);

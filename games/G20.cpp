@@ -54,7 +54,6 @@ void G20::Start() {
             .MoveY(inArrow, inArrow->rect().anchoredPosition.y + 50, 1.2f)
             .Ease(eng::Ease::InOutCubic)
             .Loop(eng::LoopMode::PingPong);
-    if (view) view->rect().localScale = {viewMaxScale, viewMaxScale};
     StartRoutine(StartRound(3), "StartRound");
 }
 
@@ -84,10 +83,18 @@ void G20::ShowCorrectPath() {
 
 void G20::ZoomView() {
     if (!view) return;
-    // From the adventurer's feet to the top of the marker over the newest row.
+    // From the adventurer's feet to the top of the marker over the newest row. The view steps
+    // between a few scales rather than gliding: each scale is drawn from pictures sized for it.
+    static constexpr float kSteps[] = {0.9f, 0.62f, 0.45f};
     const float span = float(std::min<int>(maxRow, 10)) * kRowGap + 120;
-    const float s = std::min(viewMaxScale, viewHeight / span);
-    world()->tweens().Scale(view, {s, s}, 0.3f).Ease(eng::Ease::OutCubic);
+    const float fit = std::min(viewMaxScale, viewHeight / span);
+    float s = kSteps[std::size(kSteps) - 1];
+    for (float step : kSteps)
+        if (step <= fit + 1e-4f) {
+            s = step;
+            break;
+        }
+    view->rect().localScale = {s, s};
 }
 
 void G20::CubeJump() {

@@ -120,6 +120,7 @@ void MenuManager::bind(eng::Binder& b) {
     b.value("lockedButtonNote", lockedButtonNote);
     b.ref("objectSaveUnreadable", objectSaveUnreadable);
     b.ref("textSaveUnreadable", textSaveUnreadable);
+    b.ref("textSaveUnreadablePath", textSaveUnreadablePath);
     b.value("saveUnreadableText", saveUnreadableText);
     b.value("saveUnreadableNoCopyText", saveUnreadableNoCopyText);
     b.ref("textConnecting", textConnecting);
@@ -263,8 +264,12 @@ void MenuManager::Init() {
     if (firstBuildOfProcess && saveManager->saveReplaced && objectSaveUnreadable) {
         const std::string& path = saveManager->unreadableSavePath;
         std::string text = path.empty() ? saveUnreadableNoCopyText : saveUnreadableText;
-        if (auto at = text.find("{}"); at != std::string::npos) text.replace(at, 2, path);
+        if (!path.empty() && !textSaveUnreadablePath) text += "\n" + path;
         SetText(textSaveUnreadable, text);
+        if (textSaveUnreadablePath) {
+            textSaveUnreadablePath->SetText(path);
+            textSaveUnreadablePath->obj().SetActive(!path.empty());
+        }
         objectSaveUnreadable->SetActive(true);
         eng::Events::Emit("notice.save", {{"path", path}});
     }

@@ -160,8 +160,9 @@ public:
     // unreadable save was put aside (its text gets the path of the kept copy).
     eng::Object* objectSaveUnreadable = nullptr;
     eng::Text* textSaveUnreadable = nullptr;
+    eng::Text* textSaveUnreadablePath = nullptr;  // the kept copy's path on a line of its own
     std::string saveUnreadableText =
-        "Your old progress could not be read, so a fresh game was started. A copy of the old save was kept at:\n{}";
+        "Your old progress could not be read, so a fresh game was started. A copy of the old save was kept at:";
     std::string saveUnreadableNoCopyText =
         "Your old progress could not be read, so a fresh game was started. The old save could not be kept.";
     eng::Text* textConnecting = nullptr;  // "Trying again..." under the notice while a retry is out

@@ -137,7 +137,7 @@ TEST(MenuStartup, AnUnreadableSaveIsToldWithWhereItsCopyWasKept) {
     Node text = r.Find("notice.json", "Canvas/Notices/SaveUnreadable/Panel/Text");
     EXPECT_TRUE(text.active);
     EXPECT_NE(text.text.find("could not be read"), std::string::npos) << text.text;
-    EXPECT_NE(text.text.find(kept), std::string::npos) << text.text;
+    EXPECT_EQ(r.Find("notice.json", "Canvas/Notices/SaveUnreadable/Panel/Path").text, kept);
     EXPECT_FALSE(r.Find("after.json", "Canvas/Notices/SaveUnreadable").active);
     // A fresh record took the old one's place, and the new player's lucky draw is under the note.
     EXPECT_EQ(r.Opened("small").front(), 0);

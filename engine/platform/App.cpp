@@ -113,7 +113,7 @@ App::App() : sdl_(std::make_unique<Sdl>()) {
         }
         return std::string();
     });
-    p.Option("--script", "FILE", "input script: one command a line (wait, frames, press, down, up, click, drag, wheel, key, screenshot, dump, quit)",
+    p.Option("--script", "FILE", "input script: one command a line (wait, frames, press, down, up, click, drag, wheel, key, type, screenshot, dump, quit)",
              [this](const std::string& v) { config_.script = v; return std::string(); });
     p.Option("--events", "FILE", "write what the game does as JSON lines", [this](const std::string& v) {
         config_.events = v;

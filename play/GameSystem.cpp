@@ -152,7 +152,7 @@ void GameSystem::Choose(int _index) {
         }
     } else if (_index == 1) {
         if (towerMode && tower && tower->life < 1) {
-            RewardedAds* ads = gameManager->obj().GetComponent<RewardedAds>();
+            RewardedAds* ads = gameManager->obj().GetComponentInChildren<RewardedAds>(true);
             if (ads) {
                 std::weak_ptr<bool> alive = aliveToken();
                 ads->transactionCallback = [this, alive] {

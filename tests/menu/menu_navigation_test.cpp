@@ -200,3 +200,38 @@ TEST(MenuNavigation, WindowsWithoutTheirPanelYetCloseWithTheBackKeyAndTheRanking
 }
 
 }  // namespace
+
+namespace {
+using namespace menutest;
+
+TEST(MenuNavigation, ARecordFarOutOfRangeBuildsAndShowsShortFigures) {
+    Session s("out-of-range");
+    auto d = Session::Returning();
+    d->level = 4000000000u;  // far above the level table
+    d->coins = d->points = d->exp = 4294967295u;
+    d->totalTapCounts = 4294967295u;
+    for (int id : {1, 2, 7}) Session::Own(*d, id, 60000, 9);  // a score and a trophy no run gives
+    s.WriteSave(*d);
+    std::string script = "wait 0.5\n";
+    for (int i = 0; i < 30; ++i) script += "click " + Small + "UnlockGame/Close\nwait 0.2\n";  // every game is open
+    script += "wait 0.5\n"
+              "dump {dir}/main.json\n"
+              "click " + M + "MainGroup/MainPage/PageButtons/Tower\n"
+              "wait 0.5\n"
+              "click " + M + "Header/Level\n"
+              "wait 0.5\n"
+              "dump {dir}/stats.json\n"
+              "quit\n";
+    auto r = s.Play(script);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.Find("main.json", M + "Header/Coins/Value").text, "4B");
+    EXPECT_EQ(r.Find("main.json", M + "Header/Points/Value").text, "4B");
+    EXPECT_EQ(r.Find("main.json", M + "Header/Exp/Value").text, "4B");
+    EXPECT_EQ(r.Find("main.json", M + "Header/Level/Value").text, "4000000000");
+    EXPECT_FALSE(r.Find("main.json", M + "MainGroup/MainPage/PageButtons/Tower/Lock").active);
+    EXPECT_EQ(r.Named("page").back()["index"], 3);  // every page button is open
+    EXPECT_EQ(r.Find("stats.json", Big + "Profile/TrophyRow/Gold/Count").text, "3");
+    EXPECT_EQ(r.Find("stats.json", Big + "Profile/Taps/Value").text, "4294967295");
+}
+
+}  // namespace

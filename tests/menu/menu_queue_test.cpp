@@ -167,3 +167,48 @@ TEST(MenuQueue, TheSlotMachineSellsAPremiumGameForThreeCoinsAndNotWithFewer) {
 }
 
 }  // namespace
+
+namespace {
+using namespace menutest;
+
+TEST(MenuQueue, TheMainPagesVideoBanksARandomPrizeThatItsPanelPaysAtOnce) {
+    Session s("main-video");
+    auto d = Session::Returning();
+    d->level = 12;
+    for (int id : {1, 2, 7, 3, 4, 8, 10, 9, 11, 12, 15, 16, 5, 14}) Session::Own(*d, id);
+    s.WriteSave(*d);
+    const std::string gift = "click " + M + "MainGroup/MainPage/More/Gift\n";
+    auto r = s.Play("wait 0.5\n" + gift +
+                    "wait 6.5\n"
+                    "click ~SponsorCard/Close\n"
+                    "wait 1.5\n"
+                    "click " + Small + "Experience/Close\n"
+                    "click " + Small + "FragmentReward/Buttons/Close\n"
+                    "wait 1.5\n"
+                    "click " + Small + "UnitsReward/Buttons/Close\n"
+                    "wait 0.6\n"
+                    "quit\n",
+                    "--ads fill");
+    ASSERT_EQ(r.status, 0) << r.output;
+    auto rewards = r.Named("ad.reward");
+    ASSERT_EQ(rewards.size(), 1u) << r.output;
+    const int kind = rewards[0]["kind"];
+    ASSERT_GE(kind, 0);
+    ASSERT_LT(kind, 8);  // ten reward pictures: kinds 0 to 7
+    EXPECT_EQ(r.Opened("small"), (std::vector<int>{kind == 0 ? 1 : kind <= 2 ? 3 : 2}));
+    auto saved = s.ReadSave();
+    ASSERT_TRUE(saved);
+    if (kind == 0) EXPECT_EQ(saved->exp, 10000u);  // above level 10 the default is 10000
+    else if (kind == 1) EXPECT_EQ(saved->points, 3000u);
+    else if (kind == 2) EXPECT_EQ(saved->coins, 1u);
+    else EXPECT_EQ((*saved->fragmentList)[size_t(kind - 3)], 1);
+
+    // Without a video to show, the button says so and grants nothing.
+    auto none = s.Play("wait 0.5\n" + gift + "wait 0.5\nquit\n", "--ads nofill");
+    ASSERT_EQ(none.status, 0) << none.output;
+    EXPECT_TRUE(none.Named("ad.reward").empty());
+    EXPECT_EQ(none.Named("toast").size(), 1u);
+    EXPECT_TRUE(none.Opened("small").empty());
+}
+
+}  // namespace

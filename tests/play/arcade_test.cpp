@@ -4,6 +4,7 @@
 
 #include "engine/scene/Registry.h"
 #include "games/G1.h"
+#include "play/GameTemplate.h"
 #include "play/NextGame.h"
 #include "tests/play/PlayWorld.h"
 
@@ -351,5 +352,24 @@ TEST(Arcade, AGameThatCannotStartSendsThePlayerBackToTheMenuWithANotice) {
         EXPECT_NE(w.world.Find("~RunNotice"), nullptr) << "the notice stays over the menu";
         w.Seconds(5);
         EXPECT_EQ(w.world.Find("~RunNotice"), nullptr);
+    }
+}
+
+TEST(GameTemplateSkeleton, ShowsItsRoundsAndEndsByItsGoalOrTheClockWithoutABonus) {
+    for (bool goal : {true, false}) {
+        Arcade w;
+        w.Write("layouts/games/Template.json",
+                R"({"name": "Template", "rect": {"anchor": "stretch", "size": [0, 0]}, "components": [{"type": "GameTemplate"}]})");
+        w.Define(94, "GameTemplate", "games/Template", 3, 5);
+        w.Start(94);
+        auto* g = w.game<GameTemplate>();
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(w.arcade()->textTarget->text, "0/20");
+        ASSERT_TRUE(w.Until(1, 5));
+        if (goal) g->curRound = 20;
+        ASSERT_TRUE(w.Until(3, 10));
+        EXPECT_EQ(w.arcade()->endGameState, goal ? 2 : 1);
+        EXPECT_TRUE(g->calcBonus);
+        EXPECT_EQ(w.arcade()->currentScore, 0);
     }
 }

@@ -5,7 +5,9 @@
 // first frame drawn with the built menu, the moment it answers taps. A fresh renderer each time,
 // so the menu's pictures are loaded as on a real start.
 // BM_MenuFrameWhileAnimating: update and draw of single frames while the experience bar fills and
-// bursts of twenty reward pictures fly; p50 and p99 over every frame measured.
+// bursts of twenty reward pictures fly; p50 and p99 over every frame measured, as wall time, as CPU
+// time of the main thread (no waits for the disk or for a busy machine) and for the update alone
+// (the frame loop without the software rasteriser's drawing).
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>

@@ -133,7 +133,10 @@ MenuManager::~MenuManager() {
 
 void MenuManager::OnDestroy() {
     if (current == this) current = nullptr;
-    if (gameManager && GameManager::instance == gameManager) gameManager->callback.Remove(this);
+    if (gameManager && GameManager::instance == gameManager) {
+        gameManager->callback.Remove(this);
+        gameManager->callback.Remove(&placeholderBack_);
+    }
 }
 
 void MenuManager::Awake() {

@@ -209,11 +209,12 @@ void ArcadeManager::TimerCountdown() {
 void ArcadeManager::ShowTime() {
     // A value below zero lasts one frame (the next one sets 0); it shows as 0.
     const long long ms = std::max(0LL, (long long)currentTime);
+    // Six digits at least; the hundreds and tens of the milliseconds are the two before the last.
     char digits[32];
-    std::snprintf(digits, sizeof digits, "%06lld", ms);
-    const std::string s = digits;
+    const int n = std::snprintf(digits, sizeof digits, "%06lld", ms);
+    const char hundredths[4] = {'.', digits[n - 3], digits[n - 2], '\0'};
     if (textSeconds) textSeconds->SetText(std::to_string(ms / 1000));
-    if (textMilliSecs) textMilliSecs->SetText("." + s.substr(s.size() - 3, 2));
+    if (textMilliSecs) textMilliSecs->SetText(hundredths);
     eng::Color c = timerNormal;
     if (currentTime <= 5000) c = timerDanger;
     else if (currentTime <= 10000) c = timerWarning;

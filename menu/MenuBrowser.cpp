@@ -176,6 +176,10 @@ void MenuManager::ViewGuide(float _index) {
     if (k < 0 || size_t(k) >= selectedGameData->guide.size()) return;
     const eng::Picture& page = selectedGameData->guide[size_t(k)];
     gameGuideImage->picture = PictureExists(page) ? page : selectedGameData->image;
+    if (k != guidePage_) {
+        guidePage_ = k;
+        eng::Events::Emit("guide.page", {{"id", selectedGameData->id}, {"page", k}});
+    }
 }
 
 void MenuManager::InitGameInfo() {
@@ -235,6 +239,7 @@ void MenuManager::InitGameInfo() {
     }
     // One cycle at a time: the window shows one game.
     StopGuideCycle();
+    guidePage_ = -1;
     if (selectedGameData && world()) {
         const float n = float(selectedGameData->guide.size());
         if (n > 0) {

@@ -256,6 +256,7 @@ private:
     std::function<void(int)> coverFail_;
     eng::TweenId mainTween_ = 0, smallTween_ = 0, bigTween_ = 0, exitTween_ = 0;
     eng::TweenId guideTween_ = 0;
+    int guidePage_ = -1;
     std::set<std::string> missing_;
     std::vector<eng::Object*> lockedTiles_;
     int openSmall_ = -1, openBig_ = -1;

@@ -235,3 +235,36 @@ TEST(MenuNavigation, ARecordFarOutOfRangeBuildsAndShowsShortFigures) {
 }
 
 }  // namespace
+
+namespace {
+using namespace menutest;
+
+TEST(MenuNavigation, TheGuideCyclesThroughItsPagesAndANewOpeningStopsTheOldCycle) {
+    Session s("guide");
+    auto d = Session::Returning();
+    d->level = 8;
+    for (int id : {1, 2, 3, 4, 7, 8, 9, 10, 11, 15}) Session::Own(*d, id);
+    s.WriteSave(*d);
+    auto r = s.Play("wait 0.5\n"
+                    "click " + M + "MainGroup/MainPage/Play\n"
+                    "wait 0.5\n"
+                    "click " + Tiles + "StoneLifting\n"  // two guide pages
+                    "wait 2.5\n"
+                    "key Escape\n"
+                    "wait 0.5\n"
+                    "click " + Tiles + "TwoChoiceQuiz\n"  // three
+                    "wait 3.5\n"
+                    "quit\n");
+    ASSERT_EQ(r.status, 0) << r.output;
+    std::vector<std::pair<int, int>> pages;
+    for (auto& e : r.Named("guide.page")) pages.emplace_back(e["id"], e["page"]);
+    // A page a second, over again; the second game's cycle alone once it opens.
+    const std::vector<std::pair<int, int>> expected{{1, 0}, {1, 1}, {1, 0}, {11, 0}, {11, 1}, {11, 2}, {11, 0}};
+    EXPECT_EQ(pages, expected);
+    // Pages change a second apart, whatever the frame they land on.
+    auto e = r.Named("guide.page");
+    ASSERT_GE(e.size(), 3u);
+    EXPECT_NEAR(double(e[1]["time"]) - double(e[0]["time"]), 1.0, 0.05);
+}
+
+}  // namespace

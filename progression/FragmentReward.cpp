@@ -55,39 +55,7 @@ void FragmentReward::InitFragmentReward() {
         DisplayReward(k);
     }
 
-    eng::World* w = world();
-    if (w && timerID) w->tweens().Cancel(timerID);
-    timerID = RewardPanelKit::StartCountdown(
-        &obj(),
-        [this] {
-            RewardPanelKit::Show(WatchAdsBtn, true);
-            RewardPanelKit::Show(adsTimerProgressImage, true);
-            RewardPanelKit::Show(adsTimerProgressText, true);
-            AdsTimer(6.f);
-        },
-        [this](float v) { AdsTimer(v); },
-        [this] {
-            timerID = 0;
-            RewardPanelKit::Show(WatchAdsBtn, false);
-            RewardPanelKit::Show(adsTimerProgressText, false);
-        });
-    RewardPanelKit::BindClick(WatchAdsBtn, [this] {
-        RewardedAds* ads = RewardPanelKit::FindRewardedAds(gameManager);
-        if (!ads || !open_ || bonusTaken_) return;
-        // The slot holds this panel's reward right before the video, whoever stored what before.
-        eng::Weak<eng::Component> self(this);
-        ads->transactionCallback = [self] {
-            if (auto* me = dynamic_cast<FragmentReward*>(self.get())) me->WatchVideoAds();
-        };
-        ads->ShowRewardedAd();
-    });
-
-    if (gameManager) {
-        gameManager->callback.Remove(this);
-        gameManager->callback.Add(this, [this] { CloseReward(); });
-    }
-    RewardPanelKit::Show(closeBtn, true);
-    RewardPanelKit::BindClick(closeBtn, [this] { CloseReward(); });
+    RewardPanelKit::OpenVideoOffer(*this);
     eng::Events::Emit("fragment.open", {{"amounts", fragmentAmountList}});
 }
 

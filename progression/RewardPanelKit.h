@@ -4,8 +4,11 @@
 #include <functional>
 #include <string>
 
+#include "core/GameManager.h"
+#include "core/RewardedAds.h"
 #include "engine/scene/Binder.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/World.h"
 #include "engine/tween/Tween.h"
 
 namespace eng {
@@ -13,8 +16,6 @@ class Button;
 class Image;
 class Text;
 }  // namespace eng
-class GameManager;
-class RewardedAds;
 
 namespace RewardPanelKit {
 
@@ -45,6 +46,44 @@ eng::TweenId StartCountdown(eng::Object* owner, std::function<void()> onStart, s
 
 // Seconds the offer of a video stays up.
 inline constexpr float kOfferSeconds = 5.f;
+
+// Opens the video offer of a fragment or units panel and wires its controls: the countdown that
+// shows and then hides the watch button, the watch button storing this panel's reward in the ad
+// wrapper's slot right before the video (whoever stored what before), and close and the back key
+// closing the panel.
+template <class Panel> void OpenVideoOffer(Panel& p) {
+    eng::World* w = p.world();
+    if (w && p.timerID) w->tweens().Cancel(p.timerID);
+    p.timerID = StartCountdown(
+        &p.obj(),
+        [&p] {
+            Show(p.WatchAdsBtn, true);
+            Show(p.adsTimerProgressImage, true);
+            Show(p.adsTimerProgressText, true);
+            p.AdsTimer(6.f);
+        },
+        [&p](float v) { p.AdsTimer(v); },
+        [&p] {
+            p.timerID = 0;
+            Show(p.WatchAdsBtn, false);
+            Show(p.adsTimerProgressText, false);
+        });
+    BindClick(p.WatchAdsBtn, [&p] {
+        RewardedAds* ads = FindRewardedAds(p.gameManager);
+        if (!ads || !p.isOpen() || p.bonusTaken()) return;
+        eng::Weak<eng::Component> self(&p);
+        ads->transactionCallback = [self] {
+            if (auto* me = dynamic_cast<Panel*>(self.get())) me->WatchVideoAds();
+        };
+        ads->ShowRewardedAd();
+    });
+    if (p.gameManager) {
+        p.gameManager->callback.Remove(&p);
+        p.gameManager->callback.Add(&p, [&p] { p.CloseReward(); });
+    }
+    Show(p.closeBtn, true);
+    BindClick(p.closeBtn, [&p] { p.CloseReward(); });
+}
 
 // Amounts written the way the count-ups show them: rounded to a whole number, no separators.
 std::string FormatF0(float value);

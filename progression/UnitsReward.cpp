@@ -54,37 +54,7 @@ void UnitsReward::InitUnitsReward() {
     if (rewardPoint) rewardPoint->SetText(std::to_string(points));
     if (rewardGold) rewardGold->SetText(std::to_string(golds));
 
-    eng::World* w = world();
-    if (w && timerID) w->tweens().Cancel(timerID);
-    timerID = RewardPanelKit::StartCountdown(
-        &obj(),
-        [this] {
-            RewardPanelKit::Show(WatchAdsBtn, true);
-            RewardPanelKit::Show(adsTimerProgressImage, true);
-            RewardPanelKit::Show(adsTimerProgressText, true);
-            AdsTimer(6.f);
-        },
-        [this](float v) { AdsTimer(v); },
-        [this] {
-            timerID = 0;
-            RewardPanelKit::Show(WatchAdsBtn, false);
-            RewardPanelKit::Show(adsTimerProgressText, false);
-        });
-    RewardPanelKit::BindClick(WatchAdsBtn, [this] {
-        RewardedAds* ads = RewardPanelKit::FindRewardedAds(gameManager);
-        if (!ads || !open_ || bonusTaken_) return;
-        eng::Weak<eng::Component> self(this);
-        ads->transactionCallback = [self] {
-            if (auto* me = dynamic_cast<UnitsReward*>(self.get())) me->WatchVideoAds();
-        };
-        ads->ShowRewardedAd();
-    });
-    if (gameManager) {
-        gameManager->callback.Remove(this);
-        gameManager->callback.Add(this, [this] { CloseReward(); });
-    }
-    RewardPanelKit::Show(closeBtn, true);
-    RewardPanelKit::BindClick(closeBtn, [this] { CloseReward(); });
+    RewardPanelKit::OpenVideoOffer(*this);
 
     CountUp(0, points, 0, golds);
     eng::Events::Emit("units.open", {{"points", points}, {"coins", golds}});

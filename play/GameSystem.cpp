@@ -58,8 +58,15 @@ ButtonPanelDetails GameSystem::InitButton() {
 void GameSystem::Update() {
     if (!arcade || !arcade->gameData) return;
     const int count = arcade->gameData->button;
-    for (int i = 0; i < 3; ++i)
-        if (count >= i + 1 && eng::Input::GetButtonDown(eng::Input::kButtons[i])) Pressed(i);
+    // On the result page the keys and the gamepad reach every choice that is shown, also in games
+    // played with fewer buttons; during play only the game's own buttons count.
+    const bool resultPage = gameManager && gameManager->gameState == 3;
+    for (int i = 0; i < 3; ++i) {
+        if (!eng::Input::GetButtonDown(eng::Input::kButtons[i])) continue;
+        bool shown = size_t(i) < arcade->buttons.size() && arcade->buttons[size_t(i)] &&
+                     arcade->buttons[size_t(i)]->obj().activeInHierarchy();
+        if (resultPage ? shown : count >= i + 1) Pressed(i);
+    }
 }
 
 void GameSystem::Pressed(int _index) {

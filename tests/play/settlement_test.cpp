@@ -261,3 +261,16 @@ TEST(TowerSettlement, ASkippedFailedOrMissingVideoGrantsNothingAndTheMenuDoesNot
         EXPECT_EQ(w.Count("run.settled"), 1) << name;
     }
 }
+
+TEST(NextChoice, TheKeysReachEveryShownChoiceInAGamePlayedWithOneButton) {
+    Settle w;
+    w.Define(94, "SettleProbe", "games/SettleProbe", 1);
+    w.Own(94);
+    w.Own(kProbe);
+    w.RunTo(500, {}, Mode::Normal, 94);
+    // During play only "Red" counted; on the result page "Blue" is next.
+    w.Press(2);
+    EXPECT_EQ(w.world.sceneName(), "Game 2");
+    EXPECT_EQ(w.gm->selectGame, kProbe);
+    EXPECT_EQ(w.Last("run.loaded")["game"], kProbe);
+}

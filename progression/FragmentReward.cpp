@@ -76,12 +76,7 @@ void FragmentReward::DisplayReward(int _index) {
 
 void FragmentReward::AdsTimer(float _value) { RewardPanelKit::WriteCountdown(adsTimerProgressText, adsTimerProgressImage, _value); }
 
-void FragmentReward::HideCountdown() {
-    if (eng::World* w = world(); w && timerID) w->tweens().Cancel(timerID);
-    timerID = 0;
-    RewardPanelKit::Show(adsTimerProgressImage, false);
-    RewardPanelKit::Show(adsTimerProgressText, false);
-}
+void FragmentReward::HideCountdown() { RewardPanelKit::HideCountdown(*this); }
 
 void FragmentReward::WatchVideoAds() {
     // Once per opening, and never for a panel that has paid already.

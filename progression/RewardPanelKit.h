@@ -85,6 +85,14 @@ template <class Panel> void OpenVideoOffer(Panel& p) {
     BindClick(p.closeBtn, [&p] { p.CloseReward(); });
 }
 
+// Ends the offer's countdown early and hides it (the watch button is the panel's to hide).
+template <class Panel> void HideCountdown(Panel& p) {
+    if (eng::World* w = p.world(); w && p.timerID) w->tweens().Cancel(p.timerID);
+    p.timerID = 0;
+    Show(p.adsTimerProgressImage, false);
+    Show(p.adsTimerProgressText, false);
+}
+
 // Amounts written the way the count-ups show them: rounded to a whole number, no separators.
 std::string FormatF0(float value);
 

@@ -112,12 +112,7 @@ void UnitsReward::UpdateRewardProgress(float _value, eng::Text* _data) {
     if (_data) _data->SetText(RewardPanelKit::FormatF0(_value));
 }
 
-void UnitsReward::HideCountdown() {
-    if (eng::World* w = world(); w && timerID) w->tweens().Cancel(timerID);
-    timerID = 0;
-    RewardPanelKit::Show(adsTimerProgressImage, false);
-    RewardPanelKit::Show(adsTimerProgressText, false);
-}
+void UnitsReward::HideCountdown() { RewardPanelKit::HideCountdown(*this); }
 
 void UnitsReward::WatchVideoAds() {
     if (!open_ || bonusTaken_) return;

@@ -18,7 +18,7 @@ AchievementDefinitions LoadAchievementDefinitions(const std::string& resourcePat
         out.errors.push_back(defs.error);
         return out;
     }
-    std::map<std::string, std::string> seen;
+    UniqueDefinitions unique;
     for (auto& def : defs.items) {
         auto a = std::make_shared<AchievementData>();
         a->file = def.file;
@@ -40,16 +40,7 @@ AchievementDefinitions LoadAchievementDefinitions(const std::string& resourcePat
         static const std::set<std::string> ids = {"A1", "A2", "A3", "A4", "A5", "A6"};
         if (!a->id.empty() && !ids.count(a->id)) r.Fail("id", "expected one of A1 to A6, found \"" + a->id + "\"");
         if (r.ok() && a->achievementList.empty()) r.Fail("achievementList", "expected at least one level");
-        if (!r.ok()) {
-            out.errors.insert(out.errors.end(), r.errors().begin(), r.errors().end());
-            continue;
-        }
-        auto [it, fresh] = seen.emplace(a->id, def.file);
-        if (!fresh) {
-            out.errors.push_back(def.file + ": field 'id': " + a->id + " is already the id of " + it->second);
-            continue;
-        }
-        out.items.push_back(std::move(a));
+        unique.Keep(out, r, "id", a->id, std::move(a));
     }
     return out;
 }

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -105,4 +106,26 @@ private:
     std::string prefix_;
     std::shared_ptr<std::vector<std::string>> errors_;
     std::set<std::string> used_;
+};
+
+// Definitions whose ids must be unique: a checked definition joins out.items, a faulty one adds its
+// errors, and an id seen before is an error that names both files.
+class UniqueDefinitions {
+public:
+    template <class List, class T>
+    void Keep(List& out, const DefinitionReader& r, const char* idField, const std::string& id, std::shared_ptr<T>&& item) {
+        if (!r.ok()) {
+            out.errors.insert(out.errors.end(), r.errors().begin(), r.errors().end());
+            return;
+        }
+        auto [it, fresh] = seen_.emplace(id, r.file());
+        if (!fresh) {
+            out.errors.push_back(r.file() + ": field '" + idField + "': " + id + " is already the id of " + it->second);
+            return;
+        }
+        out.items.push_back(std::move(item));
+    }
+
+private:
+    std::map<std::string, std::string> seen_;  // id -> file
 };

@@ -17,7 +17,7 @@ GameDefinitions LoadGameDefinitions(const std::string& resourcePath) {
         out.errors.push_back(defs.error);
         return out;
     }
-    std::map<uint16_t, std::string> seen;  // id -> file
+    UniqueDefinitions unique;
     for (auto& def : defs.items) {
         auto g = std::make_shared<GameData>();
         g->file = def.file;
@@ -37,17 +37,7 @@ GameDefinitions LoadGameDefinitions(const std::string& resourcePath) {
         r.IntegerList("fragment", g->fragment, 3, 9);
         r.Integer("unReq", g->unReq);
         r.RejectUnknown();
-        if (!r.ok()) {
-            out.errors.insert(out.errors.end(), r.errors().begin(), r.errors().end());
-            continue;
-        }
-        auto [it, fresh] = seen.emplace(g->id, def.file);
-        if (!fresh) {
-            out.errors.push_back(def.file + ": field 'id': " + std::to_string(g->id) + " is already the id of " +
-                                 it->second);
-            continue;
-        }
-        out.items.push_back(std::move(g));
+        unique.Keep(out, r, "id", std::to_string(g->id), std::move(g));
     }
     return out;
 }

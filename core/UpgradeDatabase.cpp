@@ -18,7 +18,7 @@ UpgradeDefinitions LoadUpgradeDefinitions(const std::string& resourcePath) {
         out.errors.push_back(defs.error);
         return out;
     }
-    std::map<std::string, std::string> seen;
+    UniqueDefinitions unique;
     for (auto& def : defs.items) {
         auto u = std::make_shared<UpgradeData>();
         u->file = def.file;
@@ -64,16 +64,7 @@ UpgradeDefinitions LoadUpgradeDefinitions(const std::string& resourcePath) {
                 if (u->reward[k] < 100.f)
                     r.Fail(r.Name("reward", k), "expected a percentage of at least 100, found " +
                                                     nlohmann::json(u->reward[k]).dump());
-        if (!r.ok()) {
-            out.errors.insert(out.errors.end(), r.errors().begin(), r.errors().end());
-            continue;
-        }
-        auto [it, fresh] = seen.emplace(u->upgradeId, def.file);
-        if (!fresh) {
-            out.errors.push_back(def.file + ": field 'upgradeId': " + u->upgradeId + " is already the id of " + it->second);
-            continue;
-        }
-        out.items.push_back(std::move(u));
+        unique.Keep(out, r, "upgradeId", u->upgradeId, std::move(u));
     }
     return out;
 }

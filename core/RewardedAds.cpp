@@ -17,17 +17,28 @@ RewardedAds::RewardedAds() : gameId(QUORREL_ADS_GAME_ID), testMode(QUORREL_ADS_T
 
 void RewardedAds::Start() { eng::Ads::Service().Initialize(gameId, testMode); }
 
-void RewardedAds::ShowRewardedAd() {
+bool RewardedAds::ShowRewardedAd(std::function<void()> _reward) {
     auto& service = eng::Ads::Service();
-    if (!service.IsReady(kPlacement)) return;
+    if (showing_ || service.IsShowing()) {
+        eng::Log::Info("A video is already showing; its reward stays its own.");
+        return false;
+    }
+    if (!service.IsReady(kPlacement)) return false;
+    transactionCallback_ = std::move(_reward);
+    showing_ = true;
     std::weak_ptr<bool> alive = aliveToken();
     service.Show(kPlacement, [this, alive](eng::ShowResult r) {
         if (auto a = alive.lock(); a && *a) HandleShowResult(r);
     });
+    return true;
 }
 
 void RewardedAds::HandleShowResult(eng::ShowResult result) {
-    eng::Events::Emit("ads.result", {{"result", eng::ShowResultName(result)}, {"granted", result == eng::ShowResult::Finished && bool(transactionCallback)}});
+    // The showing is over: its reward is taken out of the slot, whatever the outcome.
+    std::function<void()> reward = std::move(transactionCallback_);
+    transactionCallback_ = nullptr;
+    showing_ = false;
+    eng::Events::Emit("ads.result", {{"result", eng::ShowResultName(result)}, {"granted", result == eng::ShowResult::Finished && bool(reward)}});
     switch (result) {
         case eng::ShowResult::Failed:
             eng::Log::Error("The ad failed to be shown.");
@@ -37,8 +48,7 @@ void RewardedAds::HandleShowResult(eng::ShowResult result) {
             return;
         case eng::ShowResult::Finished:
             eng::Log::Info("The ad was successfully shown.");
-            // A copy: the reward may store the next caller's reward in the slot.
-            if (auto fn = transactionCallback) fn();
+            if (reward) reward();
             return;
     }
 }

@@ -172,8 +172,6 @@ bool MenuManager::StartQueueStep(int step) {
 #if QUORREL_MENU_FRAGMENT_REWARD
             if (fragmentReward) {
                 fragmentReward->completeCallback = [this] { CloseSmallWindow(); };
-                FragmentReward* panel = fragmentReward;
-                if (RewardedAds* ads = Ads()) ads->transactionCallback = WhileAlive(panel, [panel] { panel->WatchVideoAds(); });
                 OpenSmallWindow(2);
                 fragmentReward->InitFragmentReward();
                 return true;
@@ -186,8 +184,6 @@ bool MenuManager::StartQueueStep(int step) {
 #if QUORREL_MENU_UNITS_REWARD
             if (unitsReward) {
                 unitsReward->completeCallback = [this] { CloseSmallWindow(); };
-                UnitsReward* panel = unitsReward;
-                if (RewardedAds* ads = Ads()) ads->transactionCallback = WhileAlive(panel, [panel] { panel->WatchVideoAds(); });
                 OpenSmallWindow(3);
                 unitsReward->InitUnitsReward();
                 return true;
@@ -263,8 +259,7 @@ void MenuManager::InitVideoAds() {
             ShowToast("No gift video right now. Try again soon!");
             return;
         }
-        ads->transactionCallback = WhileAlive(this, [this] { WatchVideoAds(); });
-        ads->ShowRewardedAd();
+        ads->ShowRewardedAd(WhileAlive(this, [this] { WatchVideoAds(); }));
     });
 }
 

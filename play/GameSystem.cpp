@@ -162,10 +162,9 @@ void GameSystem::Choose(int _index) {
             RewardedAds* ads = gameManager->obj().GetComponentInChildren<RewardedAds>(true);
             if (ads) {
                 std::weak_ptr<bool> alive = aliveToken();
-                ads->transactionCallback = [this, alive] {
+                ads->ShowRewardedAd([this, alive] {
                     if (auto a = alive.lock(); a && *a) WatchAds();
-                };
-                ads->ShowRewardedAd();
+                });
             } else {
                 eng::Log::Error("GameSystem: no rewarded-ad wrapper on the session object");
             }

@@ -264,20 +264,18 @@ void LuckyDraw::WatchAdsPressed() {
     if (!ads) return;
     // Only a video watched to the end gives the second pick; the slot holds nothing else meanwhile.
     eng::Weak<eng::Component> self(this);
-    ads->transactionCallback = [self] {
+    adWaiting_ = true;
+    const bool shown = ads->ShowRewardedAd([self] {
         auto* me = dynamic_cast<LuckyDraw*>(self.get());
         if (!me || !me->adWaiting_) return;
         me->secondPickGranted_ = true;
         me->adWaiting_ = false;
         me->ButtonWatchAds();
-    };
-    adWaiting_ = true;
-    ads->ShowRewardedAd();
+    });
     if (secondPickGranted_) return;  // the service answered at once
-    if (!RewardPanelKit::AdOnScreen()) {
+    if (!shown || !RewardPanelKit::AdOnScreen()) {
         // No video was ready: the offer stays as it was.
         adWaiting_ = false;
-        ads->transactionCallback = nullptr;
         return;
     }
     CancelCountdown();
@@ -295,7 +293,6 @@ eng::Routine LuckyDraw::AwaitVideo() {
     // Skipped or failed: no second pick; the offer is used up and the draw can be closed.
     adWaiting_ = false;
     isAdsWatched = true;
-    if (RewardedAds* ads = RewardPanelKit::FindRewardedAds(gameManager)) ads->transactionCallback = nullptr;
     ShowButtons(true);
     eng::Events::Emit("luckydraw.video", {{"granted", false}});
 }

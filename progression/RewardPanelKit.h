@@ -72,10 +72,9 @@ template <class Panel> void OpenVideoOffer(Panel& p) {
         RewardedAds* ads = FindRewardedAds(p.gameManager);
         if (!ads || !p.isOpen() || p.bonusTaken()) return;
         eng::Weak<eng::Component> self(&p);
-        ads->transactionCallback = [self] {
+        ads->ShowRewardedAd([self] {
             if (auto* me = dynamic_cast<Panel*>(self.get())) me->WatchVideoAds();
-        };
-        ads->ShowRewardedAd();
+        });
     });
     if (p.gameManager) {
         p.gameManager->callback.Remove(&p);

@@ -187,7 +187,7 @@ TEST(LuckyDrawPanel, ASkippedOrMissingVideoGivesNoSecondPick) {
         EXPECT_FALSE(p.draw->waitingForVideo());
         EXPECT_TRUE(PanelWorld::Shown(p.draw->watchAds)) << "with no video ready the offer stays as it was";
         EXPECT_TRUE(PanelWorld::Shown(p.draw->closeWindow));
-        EXPECT_EQ(p.ads->transactionCallback, nullptr);
+        EXPECT_FALSE(p.ads->rewardPending());
     }
 }
 

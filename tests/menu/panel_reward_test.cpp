@@ -7,7 +7,7 @@
 
 namespace {
 
-// The arrival queue's part: the panel's reward goes into the ad slot before the panel opens.
+// A reward panel opened as the arrival queue opens it; its watch button hands its own reward to the video.
 template <class Panel> struct RewardPanel : PanelWorld {
     Panel* panel = nullptr;
     int completes = 0;
@@ -16,8 +16,6 @@ template <class Panel> struct RewardPanel : PanelWorld {
         sm->SaveData();
         panel = PanelWorld::Open<Panel>(layout);
         panel->completeCallback = [this] { ++completes; };
-        Panel* p = panel;
-        ads->transactionCallback = [p] { p->WatchVideoAds(); };
     }
     void Watch() {
         Click(panel->WatchAdsBtn);

@@ -23,8 +23,8 @@ struct AdsWorld : TestWorld {
         o->DontDestroyOnLoad();
         ads = o->AddComponent<RewardedAds>();
         if (initialise) Frames(1);  // Start initialises the service
-        ads->transactionCallback = [this] { ++granted; };
     }
+    bool Show() { return ads->ShowRewardedAd([this] { ++granted; }); }
     ~AdsWorld() { Ads::SetService(nullptr); }
 
     Object* Card() const { return world.Find("~SponsorCard"); }
@@ -58,7 +58,8 @@ TEST(RewardedAds, InitialisesTheServiceWithTheBuildsGameIdOnStart) {
 
 TEST(RewardedAds, NoVideoReadyShowsNothingAndGrantsNothing) {
     AdsWorld w(LocalAdService::Fill::NoFill);
-    w.ads->ShowRewardedAd();
+    EXPECT_FALSE(w.Show());
+    EXPECT_FALSE(w.ads->rewardPending()) << "a refused showing keeps nothing";
     EXPECT_EQ(w.Card(), nullptr);
     w.Seconds(7);
     EXPECT_EQ(w.granted, 0);
@@ -67,7 +68,7 @@ TEST(RewardedAds, NoVideoReadyShowsNothingAndGrantsNothing) {
 
 TEST(RewardedAds, WatchedToTheEndGrantsOnceAfterTheClose) {
     AdsWorld w(LocalAdService::Fill::Fill);
-    w.ads->ShowRewardedAd();
+    EXPECT_TRUE(w.Show());
     ASSERT_NE(w.Card(), nullptr);
     EXPECT_TRUE(w.service->IsShowing());
     EXPECT_FALSE(w.service->IsReady(RewardedAds::kPlacement));  // one video at a time
@@ -86,20 +87,27 @@ TEST(RewardedAds, WatchedToTheEndGrantsOnceAfterTheClose) {
     EXPECT_EQ(w.granted, 1);
 }
 
-TEST(RewardedAds, SkippedOrFailedVideosGrantNothingAndKeepTheStoredReward) {
+TEST(RewardedAds, SkippedOrFailedVideosGrantNothingAndLeaveNoRewardBehind) {
     {
         AdsWorld w(LocalAdService::Fill::Fill);
-        w.ads->ShowRewardedAd();
+        w.Show();
         w.Seconds(2);
         w.Click("~SponsorCard/Skip");
         w.Seconds(5);
         EXPECT_EQ(w.granted, 0);
         EXPECT_EQ(w.Card(), nullptr);
-        EXPECT_TRUE(bool(w.ads->transactionCallback)) << "the slot keeps its reward";
+        EXPECT_FALSE(w.ads->rewardPending()) << "the skipped showing's reward is gone with it";
+        // A later video pays only its own reward, once.
+        int later = 0;
+        EXPECT_TRUE(w.ads->ShowRewardedAd([&] { ++later; }));
+        w.Seconds(5.5f);
+        w.Click("~SponsorCard/Close");
+        EXPECT_EQ(w.granted, 0);
+        EXPECT_EQ(later, 1);
     }
     for (auto fill : {LocalAdService::Fill::Skip, LocalAdService::Fill::Fail}) {
         AdsWorld w(fill);
-        w.ads->ShowRewardedAd();
+        w.Show();
         ASSERT_NE(w.Card(), nullptr);
         w.Seconds(7);
         EXPECT_EQ(w.Card(), nullptr) << LocalAdService::FillName(fill);
@@ -109,20 +117,15 @@ TEST(RewardedAds, SkippedOrFailedVideosGrantNothingAndKeepTheStoredReward) {
 
 TEST(RewardedAds, AFinishedVideoRunsOnlyTheRewardOfWhoeverShowedIt) {
     AdsWorld w(LocalAdService::Fill::Fill);
-    // A window stored its reward earlier; the next caller clears the slot before its own video.
-    w.ads->transactionCallback = nullptr;
-    w.ads->ShowRewardedAd();
+    ASSERT_TRUE(w.Show());
+    // A second caller while the first video is on screen can neither show nor take the reward.
+    int stolen = 0;
+    EXPECT_FALSE(w.ads->ShowRewardedAd([&] { ++stolen; }));
     w.Seconds(5.5f);
     w.Click("~SponsorCard/Close");
-    EXPECT_EQ(w.granted, 0);
-
-    int second = 0;
-    w.ads->transactionCallback = [&] { ++second; };
-    w.ads->ShowRewardedAd();
-    w.Seconds(5.5f);
-    w.Click("~SponsorCard/Close");
-    EXPECT_EQ(second, 1);
-    EXPECT_EQ(w.service->shownCount(), 2);
+    EXPECT_EQ(w.granted, 1);
+    EXPECT_EQ(stolen, 0);
+    EXPECT_EQ(w.service->shownCount(), 1);
 }
 
 TEST(LocalAdService, ShowingWhileNotReadyReportsFailedFromTheFrameLoop) {

@@ -68,7 +68,7 @@ static void RunOfGame(benchmark::State& state, uint16_t gameId) {
         gm->selectGame = gameId;
         gm->GoToGame();
         frameMs.clear();
-        for (int frame = 0; frame < 60 * 120 && gm->gameState != 3; ++frame) {
+        for (int frame = 0; frame < 60 * 120 && gm->gameState != GameState::Result; ++frame) {
             auto t0 = std::chrono::steady_clock::now();
             Input::BeginFrame();
             UI::DispatchPointer(world);

@@ -22,6 +22,36 @@ foreach(svg ${QUORREL_SVGS})
   list(APPEND QUORREL_PNGS ${png})
 endforeach()
 
+# A game's folder (content/games/g<N>_<name>/) holds its pictures under the names the game and the
+# menu use: pictures/x.svg is games/g<N>/x, guide/x.svg is guide/x, icon.svg is games/icon_g<N>.
+file(GLOB_RECURSE QUORREL_GAME_SVGS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/games/*.svg)
+foreach(svg ${QUORREL_GAME_SVGS})
+  file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/content/games ${svg})
+  if(NOT rel MATCHES "^(g[0-9]+)_[^/]+/(.+)\\.svg$")
+    message(FATAL_ERROR "content/games/${rel}: a game's pictures sit in a folder named g<N>_<name>")
+  endif()
+  set(game ${CMAKE_MATCH_1})
+  set(inner ${CMAKE_MATCH_2})
+  if(inner STREQUAL "icon")
+    set(rel_png pictures/games/icon_${game}.png)
+  elseif(inner MATCHES "^pictures/(.+)$")
+    set(rel_png pictures/games/${game}/${CMAKE_MATCH_1}.png)
+  elseif(inner MATCHES "^guide/([^/]+)$")
+    set(rel_png pictures/guide/${CMAKE_MATCH_1}.png)
+  else()
+    message(FATAL_ERROR "content/games/${rel}: a game's pictures are icon.svg, pictures/*.svg or guide/*.svg")
+  endif()
+  set(png ${QUORREL_CONTENT_BUILD_DIR}/${rel_png})
+  get_filename_component(png_dir ${png} DIRECTORY)
+  add_custom_command(OUTPUT ${png}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${png_dir}
+    COMMAND ${RSVG_CONVERT} --zoom=${QUORREL_PICTURE_ZOOM} -o ${png} ${svg}
+    DEPENDS ${svg}
+    COMMENT "Picture ${rel_png}"
+    VERBATIM)
+  list(APPEND QUORREL_PNGS ${png})
+endforeach()
+
 add_custom_target(quorrel_pictures ALL DEPENDS ${QUORREL_PNGS})
 add_custom_target(quorrel_content ALL)
 add_dependencies(quorrel_content quorrel_pictures)

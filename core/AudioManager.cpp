@@ -25,6 +25,7 @@ AudioDefinitions LoadAudioDefinitions(const std::string& dir) {
               [](const fs::path& a, const fs::path& b) { return a.filename().string() < b.filename().string(); });
 
     std::map<int, std::string> firstFile;
+    std::map<std::string, std::string> firstName;
     for (auto& f : files) {
         std::string file = f.string();
         auto read = eng::Resources::ReadJsonFile(file);
@@ -40,7 +41,7 @@ AudioDefinitions LoadAudioDefinitions(const std::string& dir) {
         }
         bool ok = true;
         for (auto& [key, value] : j.items())
-            if (key != "id" && key != "title" && key != "clip") {
+            if (key != "id" && key != "name" && key != "title" && key != "clip") {
                 fail("unknown field '" + key + "'");
                 ok = false;
             }
@@ -53,6 +54,10 @@ AudioDefinitions LoadAudioDefinitions(const std::string& dir) {
             fail("'clip' must name a sound, e.g. \"audio/sfx/click\"");
             ok = false;
         }
+        if (j.contains("name") && (!j["name"].is_string() || j["name"].get<std::string>().empty())) {
+            fail("'name' must be a word the code plays the sound by, e.g. \"right\"");
+            ok = false;
+        }
         if (j.contains("title") && !j["title"].is_string()) {
             fail("'title' must be a string");
             ok = false;
@@ -60,6 +65,7 @@ AudioDefinitions LoadAudioDefinitions(const std::string& dir) {
         if (!ok) continue;
         AD ad;
         ad.id = j["id"].get<int>();
+        ad.name = j.value("name", std::string());
         ad.title = j.value("title", std::string());
         ad.clipName = j["clip"].get<std::string>();
         ad.file = file;
@@ -67,6 +73,12 @@ AudioDefinitions LoadAudioDefinitions(const std::string& dir) {
         if (!inserted)
             out.errors.push_back(fmt::format("sound id {} is defined twice: {} and {}; the first one plays", ad.id,
                                              it->second, file));
+        if (!ad.name.empty()) {
+            auto [named, fresh] = firstName.emplace(ad.name, file);
+            if (!fresh)
+                out.errors.push_back(fmt::format("sound name '{}' is defined twice: {} and {}; the first one plays", ad.name,
+                                                 named->second, file));
+        }
         out.items.push_back(std::move(ad));
     }
     return out;
@@ -162,6 +174,21 @@ void AudioManager::InitAudioSource(std::shared_ptr<eng::AudioClip> _clip, bool _
 }
 
 void AudioManager::PlaySound(int _id, bool _loop) { InitAudioSource(GetAudio(_id), _loop, AudioTypes::fx); }
+
+int AudioManager::SoundId(std::string_view _name) const {
+    for (auto& ad : audioDatabase)
+        if (ad.name == _name) return ad.id;
+    return 0;
+}
+
+void AudioManager::PlaySound(std::string_view _name, bool _loop) {
+    const int id = SoundId(_name);
+    if (id == 0) {
+        if (unknownNames_.emplace(_name).second) eng::Log::Error("audio: no sound is named '{}'", _name);
+        return;
+    }
+    PlaySound(id, _loop);
+}
 
 void AudioManager::PlayMusic(int _id) { InitAudioSource(GetAudio(_id), true, AudioTypes::bgm); }
 

@@ -2,7 +2,9 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/audio/Audio.h"
@@ -14,6 +16,7 @@ enum class AudioTypes { bgm = 0, fx = 1, none = 2 };
 // One authored audio definition (content/data/Audio/*.json).
 struct AD {
     int id = 0;
+    std::string name;   // what the code plays it by ("right"); empty for music, played by id
     std::string title;  // for the authors only
     std::shared_ptr<eng::AudioClip> clip;
     std::string clipName;  // "audio/sfx/click"
@@ -58,6 +61,10 @@ public:
     eng::AudioSource* CheckNonPlayingAudioSource(AudioTypes _type, bool _loop);
     void InitAudioSource(std::shared_ptr<eng::AudioClip> _clip, bool _loop, AudioTypes _type);
     void PlaySound(int _id, bool _loop = false);
+    // By the definition's name; an unknown name is reported once and plays nothing.
+    void PlaySound(std::string_view _name, bool _loop = false);
+    // The id of a named sound; 0 when none has that name.
+    int SoundId(std::string_view _name) const;
     void PlayMusic(int _id);
     void Stop(AudioTypes _type);
     void MuteAudioSource();
@@ -66,6 +73,7 @@ public:
 
 private:
     bool loaded_ = false;
+    std::set<std::string, std::less<>> unknownNames_;
     // Several ids may name the same clip (games sharing a loop); each file is loaded once.
     std::map<std::string, std::shared_ptr<eng::AudioClip>> clips_;
 };

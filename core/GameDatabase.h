@@ -11,7 +11,7 @@ class GameDatabase : public eng::Component {
 public:
     // Shared entries: the menu sorts this list in place, and others keep entries they took from it.
     std::vector<std::shared_ptr<GameData>> gameDataList;
-    std::string path = "Data/Game";
+    std::string path = "games";  // content/games/g<N>_<name>/game.json
 
     // Content errors of the last load, also written to the log.
     std::vector<std::string> loadErrors;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/GameData.h"
+#include "core/GameState.h"
 #include "core/Singleton.h"
 #include "engine/core/Random.h"
 #include "engine/resources/Picture.h"
@@ -56,8 +57,7 @@ public:
     bool notificationOn = true;
     bool vibrationOn = true;
     uint16_t selectGame = 1;
-    // 0 not playing (menu, loading, count-in), 1 playing, 2 run ending, 3 result page ready.
-    uint8_t gameState = 0;
+    GameState gameState = GameState::NotPlaying;
     std::array<uint16_t, 5> scoreGoals{500, 600, 700, 800, 950};
     GameMode gameMode = GameMode::Normal;
     int32_t currentFloor = 0;

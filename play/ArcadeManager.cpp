@@ -21,15 +21,12 @@
 #include "engine/tween/Tween.h"
 #include "play/GameSystem.h"
 #include "play/NextGame.h"
+#include "play/RunSettlement.h"
 #include "play/RunNotice.h"
 
 QUORREL_COMPONENT(ArcadeManager);
 
 namespace {
-// Sound ids.
-constexpr int kCountTick = 6, kReady = 8, kGo = 9, kRight = 10, kWrong = 11, kEnd = 12;
-constexpr int kTrophy = 13, kTrophyGold = 14, kNoTrophy = 15, kClick = 19, kTrophyStep = 23;
-
 const char* ModeName(GameManager::GameMode m) { return m == GameManager::GameMode::Tower ? "tower" : "normal"; }
 }  // namespace
 
@@ -78,6 +75,9 @@ void ArcadeManager::bind(eng::Binder& b) {
 void ArcadeManager::Awake() {
     clearTower = false;
     InitManager();
+    settlement_ = obj().GetComponent<RunSettlement>();
+    if (!settlement_) settlement_ = obj().AddComponent<RunSettlement>();
+    settlement_->arcade = this;
     if (!LoadGame()) return;
     if (gameManager) {
         gameManager->callback.Add(this, [this] { ToMenu(); });
@@ -85,7 +85,7 @@ void ArcadeManager::Awake() {
     if (exitButton) {
         exitButton->onClick.RemoveAllListeners();
         exitButton->onClick.AddListener([this] {
-            if (audioManager) audioManager->PlaySound(kClick);
+            if (audioManager) audioManager->PlaySound("click");
             ToMenu();
         });
     }
@@ -162,7 +162,7 @@ void ArcadeManager::Fail(const std::string& why) {
     eng::Log::Error("play: game {} cannot start: {}", id, why);
     eng::Events::Emit("run.failed", {{"game", id}, {"error", why}});
     RunNotice::Show("This game cannot start: " + why + ".");
-    if (gameManager) gameManager->gameState = 0;
+    if (gameManager) gameManager->gameState = GameState::NotPlaying;
     // The scene is still being built; the way back starts with the first frame (Start).
 }
 
@@ -175,18 +175,18 @@ void ArcadeManager::Start() {
 }
 
 eng::Routine ArcadeManager::GameStart() {
-    gameManager->gameState = 0;
+    gameManager->gameState = GameState::NotPlaying;
     co_await eng::Wait(0.2f);
-    if (audioManager) audioManager->PlaySound(kReady);
+    if (audioManager) audioManager->PlaySound("ready");
     if (animReady) animReady->Play("ANIM_Arcade_1");
     eng::Events::Emit("run.countin", {{"step", "ready"}});
     co_await eng::Wait(1.8f);
-    if (audioManager) audioManager->PlaySound(kGo);
+    if (audioManager) audioManager->PlaySound("go");
     if (animGo) animGo->Play("ANIM_Arcade_2");
     eng::Events::Emit("run.countin", {{"step", "go"}});
     co_await eng::Wait(1.0f);
     if (audioManager) audioManager->PlayMusic(gameData->bgmId);
-    gameManager->gameState = 1;
+    gameManager->gameState = GameState::Playing;
     isTimerCountdown = true;
     eng::Events::Emit("run.started", {{"game", gameData->id}, {"mode", ModeName(gameManager->gameMode)},
                                       {"ms", currentTime}});
@@ -246,7 +246,7 @@ void ArcadeManager::RealtimeTrophy() {
     imageTrophy->obj().rect().sizeDelta = {kSizes[tier - 1], kSizes[tier - 1]};
     if (!areTrophiesGet[size_t(tier - 1)]) {
         trophiesAmount = uint16_t(tier);
-        if (audioManager) audioManager->PlaySound(kTrophyStep);
+        if (audioManager) audioManager->PlaySound("trophy_step");
         areTrophiesGet[size_t(tier - 1)] = true;
     }
 }
@@ -254,14 +254,38 @@ void ArcadeManager::RealtimeTrophy() {
 void ArcadeManager::Answer(bool _ans) {
     if (_ans) {
         if (animCorrect) animCorrect->SetTrigger("Arcade_4");
-        if (audioManager) audioManager->PlaySound(kRight);
+        if (audioManager) audioManager->PlaySound("right");
     } else {
         if (animWrong) animWrong->SetTrigger("Arcade_5");
-        if (audioManager) audioManager->PlaySound(kWrong);
+        if (audioManager) audioManager->PlaySound("wrong");
     }
 }
 
 void ArcadeManager::AdjustScore(uint16_t _score) { currentScore = uint16_t(currentScore + _score); }
+
+GameState ArcadeManager::State() const { return gameManager ? gameManager->gameState : GameState::NotPlaying; }
+
+void ArcadeManager::SetGoalText(std::string_view _text) {
+    if (textTarget && textTarget->text != _text) textTarget->SetText(std::string(_text));
+}
+
+void ArcadeManager::PlaySound(std::string_view _name, bool _loop) {
+    if (audioManager) audioManager->PlaySound(_name, _loop);
+}
+
+eng::TweenSystem& ArcadeManager::Tweens() { return world()->tweens(); }
+
+eng::Random& ArcadeManager::Rand() { return eng::Random::Global(); }
+
+void ArcadeManager::ResultChoice(const GameSystem& _game, int _index) {
+    if (!settlement_ || State() != GameState::Result) return;
+    settlement_->Settle(_game);
+    settlement_->Choose(_index);
+}
+
+void ArcadeManager::RetryAfterVideo() {
+    if (settlement_) settlement_->RetryAfterVideo();
+}
 
 void ArcadeManager::ScreenEffect() {
     if (animOverlay) animOverlay->SetTrigger("Flash");
@@ -283,7 +307,7 @@ void ArcadeManager::ShowBanner(const eng::Picture& picture, const std::string& w
     if (textBanner) textBanner->SetText(words);
     if (audioManager) {
         audioManager->Stop(AudioTypes::none);
-        audioManager->PlaySound(kEnd);
+        audioManager->PlaySound("time_up");
     }
 }
 
@@ -291,7 +315,7 @@ void ArcadeManager::EndGameTimeUp() { ShowBanner(spriteTimeUp, bannerTimeUp); }
 void ArcadeManager::EndGameGoalReached() { ShowBanner(spriteFinished, bannerFinished); }
 
 eng::Routine ArcadeManager::EndSequence(uint8_t state) {
-    gameManager->gameState = 2;
+    gameManager->gameState = GameState::Ending;
     endGameState = state;
     eng::Events::Emit("run.ended", {{"endGameState", state}, {"ms", currentTime}});
     if (state == 2) {
@@ -325,7 +349,7 @@ eng::Routine ArcadeManager::EndSequence(uint8_t state) {
         if (hide < buttons.size() && buttons[hide]) buttons[hide]->obj().SetActive(false);
     }
     ArrangeButtons();
-    gameManager->gameState = 3;
+    gameManager->gameState = GameState::Result;
 }
 
 void ArcadeManager::TimerGoalFadeOut() {
@@ -355,7 +379,7 @@ void ArcadeManager::CalculateScore() {
 }
 
 void ArcadeManager::StartScoreLerpCallback() {
-    if (audioManager) audioManager->PlaySound(kCountTick, true);
+    if (audioManager) audioManager->PlaySound("count_tick", true);
 }
 
 void ArcadeManager::ScoreLerpCallback(float _value) {
@@ -381,20 +405,20 @@ void ArcadeManager::DisplayHighScore() {
 }
 
 void ArcadeManager::TrophyFinalSound() {
-    auto play = [this](int id) {
-        if (audioManager) audioManager->PlaySound(id);
+    auto play = [this](std::string_view name) {
+        if (audioManager) audioManager->PlaySound(name);
     };
     if (gameManager->gameMode == GameManager::GameMode::Normal) {
-        if (trophiesAmount == 0) play(kNoTrophy);
-        else if (trophiesAmount < 5) play(kTrophy);
+        if (trophiesAmount == 0) play("no_trophy");
+        else if (trophiesAmount < 5) play("trophy");
         else {
-            play(kTrophyGold);
+            play("trophy_gold");
             if (deltaScore == 1000 && gameManager->vibrationOn) eng::Device::Vibrate();
         }
     } else {
         auto tower = saveManager ? saveManager->GetTowerData() : nullptr;
         clearTower = tower && deltaScore >= tower->goal;
-        play(clearTower ? kTrophy : kNoTrophy);
+        play(clearTower ? "trophy" : "no_trophy");
     }
 }
 
@@ -420,10 +444,10 @@ void ArcadeManager::FragmentChance() {
 void ArcadeManager::ToMenu() {
     if (saveManager && gameManager) saveManager->UpdateDailyMission(gameManager->selectGame, deltaScore);
     if (gameManager) {
-        gameManager->gameState = 0;
+        gameManager->gameState = GameState::NotPlaying;
         gameManager->callback.Remove(this);
     }
-    eng::Events::Emit("run.left", {{"deltaScore", deltaScore}, {"settled", gameSystem_ && gameSystem_->settled()}});
+    eng::Events::Emit("run.left", {{"deltaScore", deltaScore}, {"settled", settlement_ && settlement_->settled()}});
     if (world()) world()->LoadScene("Menu 2");
 }
 

@@ -10,12 +10,14 @@
 #include "engine/routine/Routine.h"
 #include "engine/scene/Component.h"
 #include "engine/ui/Widgets.h"
+#include "play/RunContext.h"
 
 class AudioManager;
 class CustomButton;
 class GameDatabase;
 class GameManager;
 class GameSystem;
+class RunSettlement;
 class SaveManager;
 struct GameData;
 
@@ -23,8 +25,9 @@ struct GameData;
 // It creates the selected mini-game, counts the time down in milliseconds, gives feedback for
 // right and wrong answers, plays the end banner, counts the score up while the trophy grows,
 // records a new high score, may award a fragment, saves, and turns the three game buttons into
-// menu, replay and next.
-class ArcadeManager : public eng::Component {
+// menu, replay and next; the first choice is settled by its RunSettlement. The mini-game sees it
+// only as its RunContext.
+class ArcadeManager : public eng::Component, public RunContext {
 public:
     AudioManager* audioManager = nullptr;
     GameManager* gameManager = nullptr;
@@ -88,14 +91,29 @@ public:
     void Update() override;
     void OnDestroy() override;
 
-    // Used by the mini-games.
-    void Answer(bool _ans);
-    void AdjustScore(uint16_t _score);
-    void ScreenEffect();
-    void ToggleTimer(bool _switch);
+    // What the mini-game may use (RunContext).
+    GameState State() const override;
+    const GameData& Game() const override { return *gameData; }
+    float TimeLeft() const override { return currentTime; }
+    uint16_t Score() const override { return currentScore; }
+    void Answer(bool _ans) override;
+    void AdjustScore(uint16_t _score) override;
+    void ScreenEffect() override;
+    void ToggleTimer(bool _switch) override;
+    void End(RunEnd _how) override { GameEnd(uint8_t(_how)); }
+    void SetGoalText(std::string_view _text) override;
+    void PlaySound(std::string_view _name, bool _loop = false) override;
+    eng::TweenSystem& Tweens() override;
+    eng::Random& Rand() override;
+
     // Starts the end sequence (1 time up, 2 goal reached); a run ends once.
     void GameEnd(uint8_t _state);
     void ToMenu();
+    // A press on the result page: the run is settled on the first, then the choice is acted on.
+    void ResultChoice(const GameSystem& _game, int _index);
+    // A video watched to the end on a failed tower floor: the floor once more.
+    void RetryAfterVideo();
+    RunSettlement* settlement() const { return settlement_; }
 
     void InitManager();
     bool LoadGame();
@@ -136,6 +154,7 @@ private:
     static inline bool failedOnce_ = false;
     std::shared_ptr<GameData> gameDataRef_;
     GameSystem* gameSystem_ = nullptr;
+    RunSettlement* settlement_ = nullptr;
     int fragment_ = -1;
     bool newHighScore_ = false;
     bool loadFailed_ = false;

@@ -69,9 +69,9 @@ void AutoPlayer::Update() {
     played_ = true;
     menuSince_ = -1;
     const int buttons = arcade->gameData ? arcade->gameData->button : 1;
-    if (gm->gameState == 1) {
+    if (gm->gameState == GameState::Playing) {
         PlayRun(buttons);
-    } else if (gm->gameState == 3) {
+    } else if (gm->gameState == GameState::Result) {
         if (resultSince_ < 0) resultSince_ = now;
         if (!chose_ && now - resultSince_ >= (quitWhenDone ? 1.0 : 3.0)) {
             chose_ = true;

@@ -99,6 +99,37 @@ DefinitionsResult LoadDefinitions(const std::string& resourcePath) {
     return r;
 }
 
+DefinitionsResult LoadFolderDefinitions(const std::string& folder, const std::string& fileName) {
+    DefinitionsResult r;
+    std::vector<fs::path> files;
+    bool found = false;
+    for (auto& root : RootList()) {
+        fs::path dir = fs::path(root) / folder;
+        std::error_code ec;
+        if (!fs::is_directory(dir, ec)) continue;
+        found = true;
+        for (auto& entry : fs::directory_iterator(dir, ec))
+            if (entry.is_directory() && fs::is_regular_file(entry.path() / fileName, ec)) files.push_back(entry.path() / fileName);
+        break;
+    }
+    if (!found) {
+        r.error = folder + ": no such content folder";
+        return r;
+    }
+    std::sort(files.begin(), files.end(), [](const fs::path& a, const fs::path& b) {
+        return a.parent_path().filename().string() < b.parent_path().filename().string();
+    });
+    for (auto& f : files) {
+        auto j = ReadJsonFile(f.string());
+        if (!j) {
+            r.error = j.error;
+            return r;
+        }
+        r.items.push_back({f.string(), std::move(j.value)});
+    }
+    return r;
+}
+
 std::optional<std::string> PicturePath(const std::string& name) { return Find("pictures/" + name + ".png"); }
 
 }  // namespace eng::Resources

@@ -37,6 +37,10 @@ struct DefinitionsResult {
     explicit operator bool() const { return error.empty(); }
 };
 DefinitionsResult LoadDefinitions(const std::string& resourcePath);
+// The file `fileName` of every sub-folder of a content folder that has one ("games" with
+// "game.json": games/*/game.json), sorted by sub-folder name. Like definitions, they come from
+// the first root that has the folder.
+DefinitionsResult LoadFolderDefinitions(const std::string& folder, const std::string& fileName);
 // The content-relative folder of a resource path: "Data/Game" -> "data/Game".
 std::string DefinitionFolder(const std::string& resourcePath);
 

@@ -115,7 +115,7 @@ std::unique_ptr<Object> Builder::Node(const nlohmann::json& node, const std::str
             errors.push_back(here + ": " + err);
             return nullptr;
         }
-        obj = Node(*tj, "layouts/" + t->get<std::string>() + ".json", nullptr);
+        obj = Node(*tj, FileOf(t->get<std::string>()), nullptr);
         if (!obj) return nullptr;
         if (!name.empty()) obj->SetName(name);
     } else {
@@ -198,10 +198,15 @@ static void BindAll(Builder& b, std::vector<std::string>& errors) {
     }
 }
 
+std::string FileOf(const std::string& name) {
+    if (name.size() > 5 && name.compare(name.size() - 5, 5, ".json") == 0) return name;
+    return "layouts/" + name + ".json";
+}
+
 const nlohmann::json* Get(const std::string& name, std::string* error) {
     auto& cache = Cache();
     if (auto it = cache.find(name); it != cache.end()) return &it->second;
-    auto r = Resources::ReadJson("layouts/" + name + ".json");
+    auto r = Resources::ReadJson(FileOf(name));
     if (!r) {
         if (error) *error = r.error;
         Log::Error("{}", r.error);
@@ -221,7 +226,7 @@ Result Build(const std::string& name) {
         return res;
     }
     Builder b;
-    std::string where = "layouts/" + name + ".json";
+    std::string where = FileOf(name);
     if (j->is_object() && j->contains("roots")) {
         const auto& roots = (*j)["roots"];
         if (!roots.is_array()) res.errors.push_back(where + ": roots must be a list");

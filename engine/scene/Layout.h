@@ -27,6 +27,9 @@ struct Result {
     explicit operator bool() const { return errors.empty(); }
 };
 
+// The content file of a layout: "menu/Toast" is layouts/menu/Toast.json; a name that ends in
+// ".json" is a content-relative file of its own ("games/g1_stone_lift/template.json").
+std::string FileOf(const std::string& name);
 // The parsed layout file, cached; nullptr with a logged error when it is missing or malformed.
 const nlohmann::json* Get(const std::string& name, std::string* error = nullptr);
 void ClearCache();

@@ -34,9 +34,8 @@ protected:
     }
     void TearDown() override { eng::Resources::SetRoots(saved_); }
 
-    static bool PictureExists(const eng::Picture& p) {
-        return fs::exists(fs::path(QUORREL_CONTENT_SOURCE_DIR) / "pictures" / (p.name + ".svg"));
-    }
+    // Built from its SVG: the build rasterises every picture under the name the game uses.
+    static bool PictureExists(const eng::Picture& p) { return eng::Resources::PicturePath(p.name).has_value(); }
 
     std::vector<std::string> saved_;
 };
@@ -44,7 +43,7 @@ protected:
 }  // namespace
 
 TEST_F(Content, TheCatalogueHoldsGamesOneToTwentySevenEachComplete) {
-    auto games = LoadGameDefinitions("Data/Game");
+    auto games = LoadGameDefinitions("games");
     ASSERT_TRUE(games.errors.empty()) << Join(games.errors);
     ASSERT_EQ(games.items.size(), 27u);
 
@@ -58,10 +57,14 @@ TEST_F(Content, TheCatalogueHoldsGamesOneToTwentySevenEachComplete) {
         const GameData& g = *games.items[i];
         SCOPED_TRACE(g.file);
         const std::string n = std::to_string(i + 1);
-        EXPECT_EQ(g.id, i + 1);  // the file names keep the catalogue in id order
+        EXPECT_EQ(g.id, i + 1);  // the catalogue is in id order (folder names sort g10 before g2)
         EXPECT_TRUE(names.insert(g.name).second) << "name used twice: " << g.name;
         EXPECT_EQ(g.type, "G" + n);
-        EXPECT_EQ(g.gamePrefab.layout, "games/G" + n);
+        const fs::path folder = fs::path(g.file).parent_path();
+        EXPECT_EQ(folder.filename().string().rfind("g" + n + "_", 0), 0u);
+        if (!g.gamePrefab.layout.empty()) {
+            EXPECT_EQ(g.gamePrefab.layout, "games/" + folder.filename().string() + "/template.json");
+        }
         EXPECT_EQ(g.image.name, "games/icon_g" + n);
         EXPECT_TRUE(PictureExists(g.image));
         EXPECT_EQ(g.bgmId, 100 + i + 1);
@@ -144,7 +147,7 @@ namespace {
 
 json GoodGame() {
     return json::parse(R"({"id": 4, "premium": false, "name": "Four", "image": "games/icon_g4", "title": "Four",
-        "button": 2, "time": 25, "bgmId": 104, "gamePrefab": "games/G4", "type": "G4",
+        "button": 2, "time": 25, "bgmId": 104,
         "guide": ["guide/g4_1"], "goals": [500], "fragment": [3, 9], "unReq": 2})");
 }
 
@@ -169,6 +172,8 @@ struct BadCase {
 
 struct Kind {
     const char* folder;
+    // Where a definition of this kind with the given id lives in the content.
+    std::function<std::string(const json& id)> file;
     std::function<json()> good;
     const char* idField;  // the bad file gets an id of its own, so only its own fault shows
     json otherId;
@@ -180,7 +185,8 @@ struct Kind {
 
 TEST(Definitions, AMalformedDefinitionIsReportedWithItsFileAndFieldAndLeftOut) {
     const std::vector<Kind> kinds = {
-        {"Game", GoodGame, "id", 5, [](const std::string& p) { return LoadGameDefinitions(p).errors; },
+        {"Game", [](const json& id) { return "games/g" + id.dump() + "_game/game.json"; }, GoodGame, "id", 5,
+         [](const std::string&) { return LoadGameDefinitions("games").errors; },
          {{"missing field", [](json& j) { j.erase("time"); }, "time"},
           {"text for a number", [](json& j) { j["button"] = "two"; }, "button"},
           {"four buttons", [](json& j) { j["button"] = 4; }, "button"},
@@ -195,7 +201,7 @@ TEST(Definitions, AMalformedDefinitionIsReportedWithItsFileAndFieldAndLeftOut) {
           {"picture with extension", [](json& j) { j["image"] = "games/icon_g4.svg"; }, "image"},
           {"misspelt field", [](json& j) { j["bgmID"] = 104; }, "bgmID"},
           {"not an object", [](json& j) { j = json::array({1, 2}); }, ""}}},
-        {"Upgrade", GoodUpgrade, "upgradeId", "U2", [](const std::string& p) { return LoadUpgradeDefinitions(p).errors; },
+        {"Upgrade", nullptr, GoodUpgrade, "upgradeId", "U2", [](const std::string& p) { return LoadUpgradeDefinitions(p).errors; },
          {{"unknown id", [](json& j) { j["upgradeId"] = "U6"; }, "upgradeId"},
           {"one part", [](json& j) { j["requireItems"].erase(1); }, "requireItems"},
           {"short amounts", [](json& j) { j["requireItems"][1]["amount"] = json::array({0, 1}); }, "requireItems[1].amount"},
@@ -203,7 +209,7 @@ TEST(Definitions, AMalformedDefinitionIsReportedWithItsFileAndFieldAndLeftOut) {
           {"missing part image", [](json& j) { j["requireItems"][0].erase("image"); }, "requireItems[0].image"},
           {"nine rewards", [](json& j) { j["reward"].erase(9); }, "reward"},
           {"factor for a percentage", [](json& j) { j["reward"][2] = 1.1; }, "reward[2]"}}},
-        {"Achievement", GoodAchievement, "id", "A4",
+        {"Achievement", nullptr, GoodAchievement, "id", "A4",
          [](const std::string& p) { return LoadAchievementDefinitions(p).errors; },
          {{"unknown reward kind", [](json& j) { j["achievementList"][0]["rewardId"] = 10; }, "achievementList[0].rewardId"},
           {"zero goal", [](json& j) { j["achievementList"][0]["Goal"] = 0; }, "achievementList[0].Goal"},
@@ -216,14 +222,17 @@ TEST(Definitions, AMalformedDefinitionIsReportedWithItsFileAndFieldAndLeftOut) {
             SCOPED_TRACE(std::string(kind.folder) + ": " + c.what);
             TestWorld tw;
             const std::string folder = std::string("data/") + kind.folder;
-            tw.Write(folder + "/a_good.json", kind.good().dump());
-            json bad = kind.good();
+            const json good = kind.good();
+            const std::string goodFile = kind.file ? kind.file(good[kind.idField]) : folder + "/a_good.json";
+            const std::string badFile = kind.file ? kind.file(kind.otherId) : folder + "/b_bad.json";
+            tw.Write(goodFile, good.dump());
+            json bad = good;
             bad[kind.idField] = kind.otherId;
             c.spoil(bad);
-            tw.Write(folder + "/b_bad.json", bad.dump(2));
+            tw.Write(badFile, bad.dump(2));
 
             auto errors = kind.load(std::string("Data/") + kind.folder);
-            const std::string file = (tw.dir / folder / "b_bad.json").string();
+            const std::string file = (tw.dir / badFile).string();
             bool named = false;
             for (auto& e : errors) {
                 EXPECT_EQ(e.rfind(file + ": ", 0), 0u) << e;  // only the bad file is blamed
@@ -236,29 +245,41 @@ TEST(Definitions, AMalformedDefinitionIsReportedWithItsFileAndFieldAndLeftOut) {
 
 TEST(Definitions, TheGoodOnesStayWhenAnotherIsBadAndASecondIdIsRefused) {
     TestWorld tw;
-    tw.Write("data/Game/g1.json", GoodGame().dump());
+    tw.Write("games/g4_four/game.json", GoodGame().dump());
     json twin = GoodGame();
     twin["name"] = "Twin";
-    tw.Write("data/Game/g2.json", twin.dump());
+    tw.Write("games/g4_twin/game.json", twin.dump());
     json broken = GoodGame();
     broken["id"] = 6;
     broken.erase("name");
     broken.erase("button");
-    tw.Write("data/Game/g3.json", broken.dump());
-    auto games = LoadGameDefinitions("Data/Game");
+    tw.Write("games/g6_broken/game.json", broken.dump());
+    tw.Write("games/g7_astray/game.json", GoodGame().dump());  // game 4 in the folder of game 7
+    tw.Write("games/seven/game.json", GoodGame().dump());      // a folder without its number
+    auto games = LoadGameDefinitions("games");
     ASSERT_EQ(games.items.size(), 1u);
     EXPECT_EQ(games.items[0]->name, "Four");
-    ASSERT_EQ(games.errors.size(), 3u) << Join(games.errors);
-    EXPECT_NE(games.errors[0].find("g2.json: field 'id': 4 is already the id of"), std::string::npos) << games.errors[0];
-    EXPECT_NE(games.errors[1].find("g3.json: field 'name': missing"), std::string::npos) << games.errors[1];
-    EXPECT_NE(games.errors[2].find("g3.json: field 'button': missing"), std::string::npos) << games.errors[2];
+    EXPECT_EQ(games.items[0]->type, "G4") << "the class comes from the number";
+    EXPECT_TRUE(games.items[0]->gamePrefab.layout.empty()) << "a folder without template.json has no game to play yet";
+    ASSERT_EQ(games.errors.size(), 5u) << Join(games.errors);
+    EXPECT_NE(games.errors[0].find("g4_twin/game.json: field 'id': 4 is already the id of"), std::string::npos) << games.errors[0];
+    EXPECT_NE(games.errors[1].find("g6_broken/game.json: field 'name': missing"), std::string::npos) << games.errors[1];
+    EXPECT_NE(games.errors[2].find("g6_broken/game.json: field 'button': missing"), std::string::npos) << games.errors[2];
+    EXPECT_NE(games.errors[3].find("g7_astray/game.json: field 'id': is 4, but the folder holds game 7"), std::string::npos)
+        << games.errors[3];
+    EXPECT_NE(games.errors[4].find("seven/game.json: field 'folder'"), std::string::npos) << games.errors[4];
+
+    tw.Write("games/g4_four/template.json", R"({"name": "Four"})");
+    games = LoadGameDefinitions("games");
+    ASSERT_FALSE(games.items.empty());
+    EXPECT_EQ(games.items[0]->gamePrefab.layout, "games/g4_four/template.json");
 }
 
 TEST(Definitions, AFileThatIsNotJsonIsReportedWithItsLine) {
     TestWorld tw;
-    tw.Write("data/Game/g1.json", "{\n  \"id\": 1,\n  \"name\" \"x\"\n}");
-    auto games = LoadGameDefinitions("Data/Game");
+    tw.Write("games/g1_one/game.json", "{\n  \"id\": 1,\n  \"name\" \"x\"\n}");
+    auto games = LoadGameDefinitions("games");
     EXPECT_TRUE(games.items.empty());
     ASSERT_EQ(games.errors.size(), 1u);
-    EXPECT_NE(games.errors[0].find("g1.json:3"), std::string::npos) << games.errors[0];
+    EXPECT_NE(games.errors[0].find("g1_one/game.json:3"), std::string::npos) << games.errors[0];
 }

@@ -188,8 +188,8 @@ TEST(Singleton, InstanceIsMadeOnANewObjectNamedAfterTheClassAndSurvivesSceneLoad
 
 TEST(Singleton, ASecondCopyFromASceneLoadDestroysItselfAndNothingElseOnItStarts) {
     TestWorld tw;
-    tw.Write("data/Game/game_1.json", R"({"id": 1, "premium": false, "name": "One", "image": "games/icon_g1",
-        "title": "One", "button": 1, "time": 30, "bgmId": 101, "gamePrefab": "games/G1", "type": "G1",
+    tw.Write("games/g1_one/game.json", R"({"id": 1, "premium": false, "name": "One", "image": "games/icon_g1",
+        "title": "One", "button": 1, "time": 30, "bgmId": 101,
         "guide": [], "goals": [], "fragment": [3], "unReq": 1})");
     tw.Write("layouts/scenes/Menu.json", R"({"roots": [
         {"name": "GameManager", "components": [{"type": "GameManager", "gameDatabase": "."}, {"type": "GameDatabase"},

@@ -32,6 +32,8 @@
 #include "play/ArcadeManager.h"
 #include "play/GameSystem.h"
 
+inline void PrintTo(GameState s, std::ostream* os) { *os << "GameState " << int(s); }
+
 struct PlayWorld {
     std::filesystem::path dir;
     eng::World world;
@@ -139,7 +141,7 @@ struct PlayWorld {
     }
     void Seconds(double s) { Frames(int(std::lround(s * 60))); }
     // Frames until the game state reads `state`; false after `limit` seconds.
-    bool Until(uint8_t state, double limit = 120) {
+    bool Until(GameState state, double limit = 120) {
         for (int i = 0; i < int(limit * 60) && gm->gameState != state; ++i) Frame();
         return gm->gameState == state;
     }

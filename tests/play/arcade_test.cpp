@@ -3,9 +3,9 @@
 #include <map>
 
 #include "engine/scene/Registry.h"
-#include "games/G1.h"
-#include "play/GameTemplate.h"
+#include "games/g1_stone_lift/G1.h"
 #include "play/NextGame.h"
+#include "play/Points.h"
 #include "tests/play/PlayWorld.h"
 
 using Mode = GameManager::GameMode;
@@ -16,16 +16,12 @@ class ProbeGame : public GameSystem {
 public:
     uint8_t endWith = 0;
     uint16_t finalScore = 0;
-    bool calc = false;
-    void Update() override {
-        GameSystem::Update();
-        if (!arcade) return;
-        if (gameManager->gameState == 1 && endWith) arcade->GameEnd(endWith);
-        if (gameManager->gameState == 2 && !calc) {
-            arcade->currentScore = finalScore;
-            calc = true;
-        }
+
+protected:
+    void OnPlaying() override {
+        if (endWith) run().End(RunEnd(endWith));
     }
+    EndBonus Bonus() override { return {.extra = int32_t(finalScore) - int32_t(run().Score())}; }
 };
 QUORREL_COMPONENT(ProbeGame);
 
@@ -43,10 +39,10 @@ struct Arcade : PlayWorld {
     // A whole run of the probe to its result page, ending with `score` as the final total.
     void RunTo(uint16_t score, Mode mode = Mode::Normal, uint8_t end = 2) {
         Start(kProbe, mode);
-        ASSERT_TRUE(Until(1, 5));
+        ASSERT_TRUE(Until(GameState::Playing, 5));
         probe()->finalScore = score;
         probe()->endWith = end;
-        ASSERT_TRUE(Until(3, 10));
+        ASSERT_TRUE(Until(GameState::Result, 10));
     }
     std::shared_ptr<TowerData> Tower(int life, int floor, int climbTotal) {
         auto t = std::make_shared<TowerData>();
@@ -72,7 +68,7 @@ TEST(Arcade, CountInIsPauseReadyAndGoThenTheClockRuns) {
     const double t0 = eng::Time::time();
     auto* g1 = w.game<G1>();
     ASSERT_NE(g1, nullptr);
-    EXPECT_EQ(w.gm->gameState, 0);
+    EXPECT_EQ(w.gm->gameState, GameState::NotPlaying);
     EXPECT_EQ(w.arcade()->currentTime, 60000);
     EXPECT_EQ(w.arcade()->textSeconds->text, "60");
     EXPECT_EQ(w.arcade()->textMilliSecs->text, ".00");
@@ -86,7 +82,7 @@ TEST(Arcade, CountInIsPauseReadyAndGoThenTheClockRuns) {
     EXPECT_EQ(g1->tapCount, 0);
     EXPECT_EQ(g1->tappingCount, 0u);
     EXPECT_EQ(w.arcade()->currentTime, 60000) << "the clock waits for the count-in";
-    ASSERT_TRUE(w.Until(1, 5));
+    ASSERT_TRUE(w.Until(GameState::Playing, 5));
 
     std::vector<double> steps;
     for (auto& e : w.events)
@@ -136,7 +132,7 @@ TEST(Arcade, TimeUpEndsTheRunWhenTheClockReadsZeroAndLaterPressesAreIgnored) {
     w.Own(1);
     w.Start(1);
     const double t0 = eng::Time::time();
-    ASSERT_TRUE(w.Until(2, 70));
+    ASSERT_TRUE(w.Until(GameState::Ending, 70));
     auto ended = w.Last("run.ended");
     EXPECT_EQ(ended["endGameState"], 1);
     EXPECT_EQ(w.arcade()->currentTime, 0);
@@ -145,7 +141,7 @@ TEST(Arcade, TimeUpEndsTheRunWhenTheClockReadsZeroAndLaterPressesAreIgnored) {
     w.Press(0);
     w.Touch(0);
     EXPECT_EQ(w.game<G1>()->tapCount, 0) << "the run is over";
-    ASSERT_TRUE(w.Until(3, 5));
+    ASSERT_TRUE(w.Until(GameState::Result, 5));
     EXPECT_EQ(w.Count("run.ended"), 1);
     auto result = w.Last("run.result");
     EXPECT_EQ(result["score"], 0);
@@ -157,19 +153,19 @@ TEST(Arcade, TimeUpEndsTheRunWhenTheClockReadsZeroAndLaterPressesAreIgnored) {
 TEST(Arcade, GoalReachedStopsTheClockAndTheEndSequenceRunsOnce) {
     Arcade w;
     w.Start(kProbe);
-    ASSERT_TRUE(w.Until(1, 5));
+    ASSERT_TRUE(w.Until(GameState::Playing, 5));
     w.Seconds(2);
     w.probe()->finalScore = 640;
     w.probe()->endWith = 2;
     w.Frame();
     const float stopped = w.arcade()->currentTime;
-    EXPECT_EQ(w.gm->gameState, 2);
+    EXPECT_EQ(w.gm->gameState, GameState::Ending);
     w.arcade()->GameEnd(1);  // a second request changes nothing
     w.Seconds(1);
     EXPECT_EQ(w.arcade()->currentTime, stopped);
     EXPECT_EQ(w.arcade()->endGameState, 2);
     EXPECT_EQ(w.arcade()->textBanner->text, w.arcade()->bannerFinished);
-    ASSERT_TRUE(w.Until(3, 5));
+    ASSERT_TRUE(w.Until(GameState::Result, 5));
     EXPECT_EQ(w.Count("run.ended"), 1);
     EXPECT_EQ(w.Count("run.result"), 1);
     EXPECT_EQ(w.arcade()->deltaScore, 640);
@@ -304,7 +300,7 @@ TEST(Arcade, LeavingDuringPlayGoesStraightToTheMenuUnsettled) {
         Arcade w;
         w.Own(kProbe);
         w.Start(kProbe);
-        ASSERT_TRUE(w.Until(1, 5));
+        ASSERT_TRUE(w.Until(GameState::Playing, 5));
         w.Press(0);
         if (backKey) {
             eng::Input::QueueKey(eng::Key::Escape, true);
@@ -315,7 +311,7 @@ TEST(Arcade, LeavingDuringPlayGoesStraightToTheMenuUnsettled) {
             w.Click("Canvas/ExitButton");
         }
         EXPECT_EQ(w.world.sceneName(), "Menu 2") << backKey;
-        EXPECT_EQ(w.gm->gameState, 0);
+        EXPECT_EQ(w.gm->gameState, GameState::NotPlaying);
         EXPECT_TRUE(w.gm->callback.empty()) << "the run's back-key handler went with it";
         EXPECT_EQ(w.data().rewardPoint, 0);
         EXPECT_EQ(w.data().totalGamesPlayed, 0u);
@@ -348,28 +344,120 @@ TEST(Arcade, AGameThatCannotStartSendsThePlayerBackToTheMenuWithANotice) {
         EXPECT_NE(notice->Find("Text")->GetComponent<eng::Text>()->text.find("cannot start"), std::string::npos);
         w.Frames(2);
         EXPECT_EQ(w.world.sceneName(), "Menu 2") << c.id;
-        EXPECT_EQ(w.gm->gameState, 0);
+        EXPECT_EQ(w.gm->gameState, GameState::NotPlaying);
         EXPECT_NE(w.world.Find("~RunNotice"), nullptr) << "the notice stays over the menu";
         w.Seconds(5);
         EXPECT_EQ(w.world.Find("~RunNotice"), nullptr);
     }
 }
 
-TEST(GameTemplateSkeleton, ShowsItsRoundsAndEndsByItsGoalOrTheClockWithoutABonus) {
-    for (bool goal : {true, false}) {
-        Arcade w;
-        w.Write("layouts/games/Template.json",
-                R"({"name": "Template", "rect": {"anchor": "stretch", "size": [0, 0]}, "components": [{"type": "GameTemplate"}]})");
-        w.Define(94, "GameTemplate", "games/Template", 3, 5);
-        w.Start(94);
-        auto* g = w.game<GameTemplate>();
-        ASSERT_NE(g, nullptr);
-        EXPECT_EQ(w.arcade()->textTarget->text, "0/20");
-        ASSERT_TRUE(w.Until(1, 5));
-        if (goal) g->curRound = 20;
-        ASSERT_TRUE(w.Until(3, 10));
-        EXPECT_EQ(w.arcade()->endGameState, goal ? 2 : 1);
-        EXPECT_TRUE(g->calcBonus);
-        EXPECT_EQ(w.arcade()->currentScore, 0);
+// A game that only fills the hooks, and records how the frame called them.
+class HookProbe : public GameSystem {
+public:
+    int starts = 0, plays = 0, bonusAsked = 0;
+    std::vector<int> presses;
+    bool goal = false;
+    EndBonus bonus;
+
+protected:
+    void OnAwake() override { maxTimeBonus = 77; }
+    void OnStart() override { ++starts; }
+    void OnPress(int _index) override { presses.push_back(_index); }
+    void OnPlaying() override { ++plays; }
+    bool GoalReached() const override { return goal; }
+    EndBonus Bonus() override {
+        ++bonusAsked;
+        return bonus;
     }
+    std::string GoalText() const override { return std::to_string(presses.size()) + "/9"; }
+};
+QUORREL_COMPONENT(HookProbe);
+
+struct Hooks : Arcade {
+    HookProbe* g = nullptr;
+    explicit Hooks(uint8_t buttons = 3) {
+        Write("layouts/games/Hooks.json",
+              R"({"name": "Hooks", "rect": {"anchor": "stretch", "size": [0, 0]}, "components": [{"type": "HookProbe"}]})");
+        Define(89, "HookProbe", "games/Hooks", buttons, 5);
+        Start(89);
+        g = game<HookProbe>();
+    }
+};
+
+TEST(GameFrame, HooksRunOnlyInTheirStatesAndTheBonusIsAddedOnce) {
+    Hooks w(2);
+    ASSERT_NE(w.g, nullptr);
+    EXPECT_EQ(w.g->maxTimeBonus, 77) << "the game's constants are set when it is created";
+    EXPECT_EQ(w.arcade()->textTarget->text, "0/9") << "the goal text shows from the start";
+    w.Press(0);
+    w.Touch(1);
+    EXPECT_TRUE(w.g->presses.empty()) << "no presses before the go step";
+    EXPECT_EQ(w.g->plays, 0);
+    ASSERT_TRUE(w.Until(GameState::Playing, 5));
+    EXPECT_EQ(w.g->starts, 1);
+    w.Press(0);
+    w.Touch(1);
+    w.Press(2);  // a two-button game has no blue
+    EXPECT_EQ(w.g->presses, (std::vector<int>{0, 1}));
+    EXPECT_EQ(w.g->tappingCount, 2u);
+    EXPECT_EQ(w.arcade()->textTarget->text, "2/9");
+    EXPECT_GT(w.g->plays, 0);
+
+    w.g->bonus = {.score = 300, .time = 120, .extra = -20};
+    w.arcade()->AdjustScore(5);
+    w.g->goal = true;
+    w.Frame();
+    EXPECT_EQ(w.arcade()->endGameState, 2);
+    const int plays = w.g->plays;
+    w.Press(0);
+    ASSERT_TRUE(w.Until(GameState::Result, 10));
+    EXPECT_EQ(w.g->plays, plays) << "no play frames once the run ends";
+    EXPECT_EQ(w.g->presses.size(), 2u) << "no presses after the run ended";
+    EXPECT_EQ(w.g->bonusAsked, 1);
+    EXPECT_TRUE(w.g->calcBonus);
+    EXPECT_EQ(w.g->scoreBonus, 300);
+    EXPECT_EQ(w.g->timeBonus, 120);
+    EXPECT_EQ(w.arcade()->currentScore, 5 + 300 + 120 - 20);
+    EXPECT_EQ(w.Count("run.bonus"), 1);
+}
+
+TEST(GameFrame, TheGoalWinsOverTheClockAndATotalBelowZeroLeavesZero) {
+    struct Case {
+        bool goal;
+        int score, bonus;  // score before the bonus, the bonus's extra part
+        int endState, final;
+    };
+    const Case cases[] = {{true, 0, 0, 2, 0}, {false, 0, 0, 1, 0}, {true, 20, -30, 2, 0}, {false, 40, -40, 1, 0},
+                          {false, 40, -39, 1, 1}, {true, 65000, 1000, 2, 1000}};
+    for (const Case& c : cases) {
+        Hooks w;
+        ASSERT_TRUE(w.Until(GameState::Playing, 5));
+        w.arcade()->AdjustScore(uint16_t(c.score));
+        w.g->bonus.extra = c.bonus;
+        // Both on the same frame: the goal is reached as the clock runs out.
+        w.arcade()->currentTime = 0;
+        w.g->goal = c.goal;
+        w.Frame();
+        EXPECT_EQ(w.arcade()->endGameState, c.endState) << c.goal;
+        ASSERT_TRUE(w.Until(GameState::Result, 10));
+        EXPECT_EQ(w.arcade()->currentScore, c.final) << c.score << " " << c.bonus << " (the page cuts to 1000)";
+        EXPECT_EQ(w.Count("run.ended"), 1);
+    }
+}
+
+TEST(GameFrame, TheTimeAndAnswerPointsKeepTheirWidths) {
+    struct Time {
+        float ms, msPerPoint;
+        uint16_t cap, points;
+    };
+    const Time times[] = {{10000, 25, 200, 200}, {3000, 25, 200, 120}, {3001, 25, 200, 121}, {24, 25, 200, 1},
+                          {0, 25, 200, 0},       {-17, 25, 200, 0},    {4999, 12.5f, 400, 400}, {1250, 12.5f, 400, 100},
+                          {4960, 28.5f, 175, 175}, {2000, 28.5f, 175, 71}};
+    for (const Time& t : times) EXPECT_EQ(Points::ForTime(t.ms, t.msPerPoint, t.cap), t.points) << t.ms << "/" << t.msPerPoint;
+    EXPECT_EQ(Points::PerRound(750, 20), 37) << "an integer division, not 37.5";
+    EXPECT_EQ(Points::PerRound(600, 0), 0);
+    EXPECT_EQ(Points::ForAnswers(37.5f, 3), 112) << "truncated toward zero";
+    EXPECT_EQ(Points::ForAnswers(30, 1, 10, 4), -10);
+    EXPECT_EQ(Points::ForAnswersAtLeastZero(16, 3, 20, 3), 0) << "a penalty that is not smaller gives nothing";
+    EXPECT_EQ(Points::ForAnswersAtLeastZero(16, 10, 20, 3), 100);
 }

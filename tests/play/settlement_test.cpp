@@ -14,17 +14,11 @@ using Fill = eng::LocalAdService::Fill;
 class SettleProbe : public GameSystem {
 public:
     uint16_t finalScore = 0;
-    int pressesBeforeEnd = 0;  // presses the test makes first
-    bool go = false, calc = false;
-    void Update() override {
-        GameSystem::Update();
-        if (!arcade) return;
-        if (gameManager->gameState == 1 && go) arcade->GameEnd(2);
-        if (gameManager->gameState == 2 && !calc) {
-            arcade->currentScore = finalScore;
-            calc = true;
-        }
-    }
+    bool go = false;
+
+protected:
+    bool GoalReached() const override { return go; }
+    EndBonus Bonus() override { return {.extra = int32_t(finalScore) - int32_t(run().Score())}; }
 };
 QUORREL_COMPONENT(SettleProbe);
 
@@ -43,11 +37,11 @@ struct Settle : PlayWorld {
     // Plays `game` with the given presses (button indices), ends it with `score`, waits for the page.
     void RunTo(uint16_t score, std::vector<int> presses = {}, Mode mode = Mode::Normal, uint16_t id = kProbe) {
         Start(id, mode);
-        ASSERT_TRUE(Until(1, 5));
+        ASSERT_TRUE(Until(GameState::Playing, 5));
         for (int b : presses) Press(b);
         probe()->finalScore = score;
         probe()->go = true;
-        ASSERT_TRUE(Until(3, 10));
+        ASSERT_TRUE(Until(GameState::Result, 10));
     }
     std::shared_ptr<TowerData> Tower(int life, int floor, int climbTotal) {
         auto t = std::make_shared<TowerData>();
@@ -124,7 +118,7 @@ TEST(Settlement, ReplayAndNextLoadTheRunAgainFromItsStart) {
     w.RunTo(640);
     w.Press(1);
     EXPECT_EQ(w.world.sceneName(), "Game 2");
-    EXPECT_EQ(w.gm->gameState, 0);
+    EXPECT_EQ(w.gm->gameState, GameState::NotPlaying);
     EXPECT_EQ(w.gm->selectGame, kProbe);
     EXPECT_EQ(w.arcade()->currentScore, 0) << "a fresh run controller";
     EXPECT_EQ(w.Count("run.loaded"), 2);
@@ -228,7 +222,7 @@ TEST(TowerSettlement, WithNoLivesAWatchedVideoRetriesTheFloorAndTakesItsScoreBac
     w.Press(1);
     EXPECT_EQ(w.gm->currentHighScore, 1700);
     ASSERT_NE(w.world.Find("~SponsorCard"), nullptr) << "a video is asked for";
-    EXPECT_EQ(w.gm->gameState, 3) << "the page stays while it plays";
+    EXPECT_EQ(w.gm->gameState, GameState::Result) << "the page stays while it plays";
     w.Seconds(1.2);
     w.Click("~SponsorCard/Close");
     EXPECT_EQ(w.Last("ads.result")["result"], "finished");
@@ -249,7 +243,7 @@ TEST(TowerSettlement, ASkippedFailedOrMissingVideoGrantsNothingAndTheMenuDoesNot
         if (fill == Fill::Fill) w.Click("~SponsorCard/Skip");
         w.Seconds(1);
         EXPECT_EQ(w.world.Find("~SponsorCard"), nullptr) << name;
-        EXPECT_EQ(w.gm->gameState, 3) << name << ": the result page stays";
+        EXPECT_EQ(w.gm->gameState, GameState::Result) << name << ": the result page stays";
         EXPECT_EQ(w.gm->currentHighScore, 1700) << name;
         EXPECT_EQ(w.Count("run.loaded"), 1) << name;
         w.Press(1);  // asks again; the run is not settled a second time

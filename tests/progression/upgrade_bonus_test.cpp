@@ -9,16 +9,10 @@
 class BonusProbeGame : public GameSystem {
 public:
     uint16_t finalScore = 0;
-    bool ended = false;
-    void Update() override {
-        GameSystem::Update();
-        if (!arcade) return;
-        if (gameManager->gameState == 1 && !ended) {
-            ended = true;
-            arcade->GameEnd(2);
-        }
-        if (gameManager->gameState == 2) arcade->currentScore = finalScore;
-    }
+
+protected:
+    bool GoalReached() const override { return true; }
+    EndBonus Bonus() override { return {.extra = int32_t(finalScore) - int32_t(run().Score())}; }
 };
 QUORREL_COMPONENT(BonusProbeGame);
 
@@ -71,9 +65,9 @@ TEST(UpgradeBonus, LevelsBoughtOnThePageRaiseTheSettledRunsPointsExperienceAndTi
     w.Frames(2);
     ASSERT_TRUE(w.arcade());
     EXPECT_FLOAT_EQ(w.arcade()->currentTime, (30.f + u4) * 1000.f);
-    ASSERT_TRUE(w.Until(1, 5));
+    ASSERT_TRUE(w.Until(GameState::Playing, 5));
     w.game<BonusProbeGame>()->finalScore = 640;
-    ASSERT_TRUE(w.Until(3, 15));
+    ASSERT_TRUE(w.Until(GameState::Result, 15));
     const int32_t pointsBefore = w.data().rewardPoint, expBefore = w.data().rewardExp;
     w.Press(0);
     EXPECT_EQ(w.data().rewardPoint - pointsBefore, int32_t(u1 / 100.f * 640.f));

@@ -121,9 +121,13 @@ bool ArcadeManager::LoadGame() {
         return false;
     }
     eng::Object* parent = obj().parent();
-    game = world()->Instantiate(gameData->gamePrefab.layout, parent);
-    if (!game) {
-        Fail("\"" + gameData->title + "\" could not be built");
+    std::vector<std::string> errors;
+    game = world()->Instantiate(gameData->gamePrefab.layout, parent, errors);
+    if (!game || !errors.empty()) {
+        // A template that names an object it lacks would leave the game half bound: not played.
+        if (game) game->Destroy();
+        game = nullptr;
+        Fail("\"" + gameData->title + "\" could not be built" + (errors.empty() ? std::string() : ": " + errors.front()));
         return false;
     }
     game->SetName(gameData->name);

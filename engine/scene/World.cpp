@@ -78,8 +78,14 @@ static void LogErrors(const std::vector<std::string>& errors) {
 }
 
 Object* World::Instantiate(const std::string& layoutName, Object* parent) {
+    std::vector<std::string> errors;
+    return Instantiate(layoutName, parent, errors);
+}
+
+Object* World::Instantiate(const std::string& layoutName, Object* parent, std::vector<std::string>& errors) {
     auto res = Layout::Build(layoutName);
     LogErrors(res.errors);
+    errors = res.errors;
     if (res.roots.empty()) return nullptr;
     Object* first = nullptr;
     for (auto& r : res.roots) {

@@ -51,6 +51,8 @@ public:
     // Instantiates a layout (a scene or an object template) under parent, or as a root when
     // parent is null. Every component is created and bound before any Awake runs.
     Object* Instantiate(const std::string& layoutName, Object* parent);
+    // The same; the layout's errors (each naming its file and object path) are also handed back.
+    Object* Instantiate(const std::string& layoutName, Object* parent, std::vector<std::string>& errors);
     // Copies an object already in the tree (with its components' authored fields).
     Object* Instantiate(const Object& original, Object* parent);
 

@@ -328,17 +328,25 @@ TEST(Arcade, AGameThatCannotStartSendsThePlayerBackToTheMenuWithANotice) {
     const Case cases[] = {{99, "there is no game number 99"},
                           {91, "has no ProbeGame on its template"},
                           {92, "is not ready to play yet"},
-                          {93, "is not ready to play yet"}};
+                          {93, "is not ready to play yet"},
+                          {88, "could not be built: layouts/games/HalfBound.json"}};
     for (const Case& c : cases) {
         Arcade w;
         w.Write("layouts/games/Bare.json", R"({"name": "Bare", "rect": {"anchor": "stretch", "size": [0, 0]}})");
         w.Define(91, "ProbeGame", "games/Bare");     // the template lacks the class
         w.Define(92, "ProbeGame", "games/Missing");  // no such template
         w.Define(93, "NoSuchGame", "games/Probe");   // no such class
+        // The game's class binds an object the template lacks.
+        w.Write("layouts/games/HalfBound.json", R"({"name": "HalfBound", "rect": {"anchor": "stretch", "size": [0, 0]},
+            "components": [{"type": "G1", "stone": "Stone"}]})");
+        w.Define(88, "G1", "games/HalfBound", 2);
         w.Start(c.id);
         auto failed = w.Last("run.failed");
         ASSERT_FALSE(failed.is_null()) << c.id;
         EXPECT_NE(failed["error"].get<std::string>().find(c.says), std::string::npos) << failed.dump();
+        if (c.id == 88) {
+            EXPECT_NE(failed["error"].get<std::string>().find("'Stone'"), std::string::npos) << "names the path";
+        }
         eng::Object* notice = w.world.Find("~RunNotice");
         ASSERT_NE(notice, nullptr);
         EXPECT_NE(notice->Find("Text")->GetComponent<eng::Text>()->text.find("cannot start"), std::string::npos);

@@ -31,7 +31,7 @@ protected:
         WriteText(dir_ / "defs/a_01.json", Def(1, "clips/song_a"));
         WriteText(dir_ / "defs/a_02.json", Def(2, "clips/song_b"));
         WriteText(dir_ / "defs/a_05.json", Def(5, "clips/short"));
-        WriteText(dir_ / "defs/a_06.json", Def(6, "clips/tick"));
+        WriteText(dir_ / "defs/a_06.json", R"({"id": 6, "name": "tick", "clip": "clips/tick"})");
         WriteText(dir_ / "defs/a_07.json", Def(7, "clips/short.wav"));
         WriteText(dir_ / "defs/a_30.json", Def(30, "clips/not_there"));
         WriteText(dir_ / "defs/a_31.json", Def(31, "clips/broken"));
@@ -87,6 +87,24 @@ TEST_F(AudioManagerTest, DatabaseFollowsFileOrderAndResolvesClipsByName) {
     // Named with or without the extension, one file is one clip.
     EXPECT_EQ(audio_->GetAudio(5), audio_->GetAudio(7));
     EXPECT_EQ(audio_->GetAudio(404), nullptr);
+}
+
+TEST_F(AudioManagerTest, NamedEffectsPlayByNameAndAnUnknownNameIsReportedOnceAndPlaysNothing) {
+    EXPECT_EQ(audio_->SoundId("tick"), 6);
+    EXPECT_EQ(audio_->SoundId("tock"), 0);
+    audio_->PlaySound("tick");
+    ASSERT_EQ(audio_->audioSourceList.size(), 1u);
+    EXPECT_TRUE(audio_->audioSourceList[0].audioSource->IsPlaying());
+    EXPECT_EQ(audio_->audioSourceList[0].audioSource->clip(), audio_->GetAudio(6));
+
+    testing::internal::CaptureStderr();
+    audio_->PlaySound("tock");
+    audio_->PlaySound("tock");
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(audio_->audioSourceList.size(), 1u) << "nothing was started for it";
+    size_t reports = 0;
+    for (size_t at = log.find("'tock'"); at != std::string::npos; at = log.find("'tock'", at + 1)) ++reports;
+    EXPECT_EQ(reports, 1u) << log;
 }
 
 TEST_F(AudioManagerTest, ClipsThatCannotLoadAreLoggedWithTheirFileAndPlaySilence) {
@@ -251,11 +269,14 @@ TEST(AudioDefinitions, ReportsDuplicateIdsAndMalformedDefinitionsByFile) {
     WriteText(dir / "f_realid.json", R"({"id": 4.5, "clip": "x"})");
     WriteText(dir / "g_bigid.json", R"({"id": 4294967296, "clip": "x"})");
     WriteText(dir / "h_notjson.json", R"({"id": 4, )");
+    WriteText(dir / "i_named.json", R"({"id": 40, "name": "ping", "clip": "x"})");
+    WriteText(dir / "j_samename.json", R"({"id": 41, "name": "ping", "clip": "y"})");
+    WriteText(dir / "k_emptyname.json", R"({"id": 42, "name": "", "clip": "z"})");
     WriteText(dir / "a_ok.json", Def(2, "audio/sfx/tap"));
     WriteText(dir / "readme.txt", "not a definition");
 
     auto defs = LoadAudioDefinitions(dir.string());
-    ASSERT_EQ(defs.items.size(), 3u);
+    ASSERT_EQ(defs.items.size(), 5u);
     EXPECT_EQ(defs.items[0].id, 2);
     EXPECT_EQ(defs.items[1].clipName, "audio/sfx/click");
     EXPECT_EQ(defs.items[2].clipName, "audio/sfx/other");
@@ -264,6 +285,7 @@ TEST(AudioDefinitions, ReportsDuplicateIdsAndMalformedDefinitionsByFile) {
     const Case cases[] = {
         {"c_second.json", "b_first.json"}, {"d_unknown.json", "volume"}, {"e_noclip.json", "clip"},
         {"f_realid.json", "id"},           {"g_bigid.json", "id"},        {"h_notjson.json", "h_notjson.json"},
+        {"j_samename.json", "i_named.json"}, {"k_emptyname.json", "name"},
     };
     ASSERT_EQ(defs.errors.size(), std::size(cases));
     for (auto& c : cases) {

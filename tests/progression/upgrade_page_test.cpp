@@ -251,7 +251,7 @@ TEST(UpgradePage, HelpOpensWindowSevenWithTheBonusAndCloses) {
     Upgrades w;
     std::vector<int> opened;
     int closed = 0;
-    w.system->openHelpMenu = [&](int i) { opened.push_back(i); };
+    w.system->openHelpMenu = [&](SmallWindow i) { opened.push_back(Index(i)); };
     w.system->closeHelpMenu = [&] { ++closed; };
     w.Find("Canvas/Help")->SetActive(true);
     w.Click(w.Row("U1") + "/Help");

@@ -100,7 +100,6 @@ public:
     void CloseSaveNotice() { startup_.CloseSaveNotice(); }
     void ToMainPage() { windows_.ToMainPage(); }
     void ToOtherMainPage(Page page) { windows_.ToPage(page); }
-    void OpenSmallWindow(SmallWindow window) { windows_.OpenSmall(window); }
     void CloseSmallWindow() { windows_.CloseSmall(); }
     void OpenBigWindow(BigWindow window) { windows_.OpenBig(window); }
     void CloseBigWindow() { windows_.CloseBig(); }
@@ -116,11 +115,8 @@ public:
     void DisplayMainMenuStatus();
     // Opens the next panel the arrival queue owes, or ends its pass.
     void CheckShowSmallPage();
-    void InitGameInfo() { gameInfo_.Show(); }
 
     bool built() const { return built_; }
-    const WindowStack& windows() const { return windows_; }
-    const GameBrowser& browser() const { return browser_; }
 
     // The completion figure of the statistics: trophies over five per game, "0.##" and "%".
     static std::string CompletionText(int trophies, int games);

@@ -30,7 +30,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/scene/World.h"
 #include "engine/storage/Storage.h"
-#include "menu/MenuAnimation.h"
+#include "presentation/MenuAnimation.h"
 #include "menu/MenuManager.h"
 
 namespace {

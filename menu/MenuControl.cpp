@@ -63,8 +63,8 @@ void MenuControl::Run() const {
         Parsed p = Parse(a);
         const int index = IsIndex(p.arg) ? std::stoi(p.arg) : 0;
         if (p.name == "ToMainPage") m->ToMainPage();
-        else if (p.name == "ToOtherMainPage") m->ToOtherMainPage(index);
-        else if (p.name == "OpenBigWindow") m->OpenBigWindow(index);
+        else if (p.name == "ToOtherMainPage") m->ToOtherMainPage(Page(index));
+        else if (p.name == "OpenBigWindow") m->OpenBigWindow(BigWindow(index));
         else if (p.name == "CloseBigWindow") m->CloseBigWindow();
         else if (p.name == "CloseSmallWindow") m->CloseSmallWindow();
         else if (p.name == "ToggleExitPanel") m->ToggleExitPanel();
@@ -76,7 +76,8 @@ void MenuControl::Run() const {
         else if (p.name == "ShowCoinConvertor") m->ShowCoinConvertor();
         else if (p.name == "Toast") m->ShowToast(p.arg);
         else if (p.name == "Click") {
-            if (GameManager* gm = GameManager::instance; gm && gm->audioManager) gm->audioManager->PlaySound(19);
+            if (GameManager* gm = GameManager::instance; gm && gm->audioManager)
+                gm->audioManager->PlaySound(MenuServices::kClickSound);
         }
     }
 }

@@ -8,6 +8,7 @@
 #include "core/Data.h"
 #include "engine/scene/Binder.h"
 #include "engine/scene/Component.h"
+#include "presentation/MenuScreens.h"
 
 namespace eng {
 class Button;
@@ -21,7 +22,7 @@ class SaveManager;
 // and their rewards are banked only while the page has been opened in this menu scene.
 class AchievementSystem : public eng::Component {
 public:
-    static constexpr int kHelpWindow = 7;
+    static constexpr SmallWindow kHelpWindow = SmallWindow::HelpText;
 
     eng::Object* alertImage = nullptr;
     bool locks = true;
@@ -35,7 +36,7 @@ public:
     std::vector<eng::Object*> achievementList;
     eng::Button* closeButton = nullptr;
     eng::Text* helpInfo = nullptr;
-    std::function<void(int)> openHelpMenu;
+    std::function<void(SmallWindow)> openHelpMenu;
     std::function<void()> closeHelpMenu;
 
     // Look only: the help window's title.

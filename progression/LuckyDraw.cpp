@@ -12,7 +12,7 @@
 #include "engine/scene/Registry.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Widgets.h"
-#include "menu/MenuAnimation.h"
+#include "presentation/MenuAnimation.h"
 #include "progression/LuckyDrawChest.h"
 #include "progression/RewardPanelKit.h"
 

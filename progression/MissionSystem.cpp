@@ -14,8 +14,7 @@
 #include "engine/scene/Registry.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Widgets.h"
-#include "menu/MenuAnimation.h"
-#include "menu/MenuManager.h"
+#include "presentation/MenuAnimation.h"
 
 QUORREL_COMPONENT(MissionSystem);
 
@@ -48,7 +47,6 @@ const MissionSystem::Fixed* FixedFor(const std::string& id) {
 }  // namespace
 
 void MissionSystem::bind(eng::Binder& b) {
-    b.ref("menuManager", menuManager);
     b.value("checkBoxInProgressTexture", checkBoxInProgressTexture);
     b.value("checkBoxCompleteTexture", checkBoxCompleteTexture);
     b.ref("alertImage", alertImage);
@@ -89,7 +87,6 @@ void MissionSystem::TakeServices() {
     saveManager = SaveManager::instance;
     gameManager = GameManager::instance;
     audioManager = gameManager ? gameManager->audioManager : nullptr;
-    if (!menuManager) menuManager = MenuManager::current;
 }
 
 int MissionSystem::ProgressSlot(const std::string& _missionId) {
@@ -214,8 +211,7 @@ void MissionSystem::DisplayDaily() {
             button->onClick.AddListener([this, id] {
                 if (gameManager) gameManager->selectGame = id;
                 eng::Events::Emit("mission.daily.open", {{"game", id}});
-                if (!menuManager) menuManager = MenuManager::current;
-                if (menuManager) menuManager->InitGameInfo();
+                if (openGameInfo) openGameInfo();
             });
         }
         SetPieceText(&button->obj(), "TX_Game", game->title);

@@ -18,7 +18,6 @@ class Text;
 class AudioManager;
 class GameManager;
 class MenuAnimation;
-class MenuManager;
 class SaveManager;
 
 // The missions page: daily missions (one per daily button, each for a different owned game, drawn
@@ -46,7 +45,6 @@ public:
     AudioManager* audioManager = nullptr;
     SaveManager* saveManager = nullptr;
     GameManager* gameManager = nullptr;
-    MenuManager* menuManager = nullptr;
     eng::Picture checkBoxInProgressTexture;
     eng::Picture checkBoxCompleteTexture;
     eng::Object* alertImage = nullptr;
@@ -62,6 +60,8 @@ public:
     eng::Object* endPos = nullptr;
     std::vector<eng::Object*> brustPointList;
     std::function<void()> rewardCallback;
+    // Opens the game info window of the game in GameManager::selectGame (a daily mission's card).
+    std::function<void()> openGameInfo;
 
     // Look only: counts beside the progress bars ("3/7"), the special mission's count, the note
     // shown instead of the daily cards while fewer than four games are owned, and the pictures of

@@ -11,8 +11,7 @@
 #include "engine/scene/Registry.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Widgets.h"
-#include "menu/MenuAnimation.h"
-#include "menu/MenuManager.h"
+#include "presentation/MenuAnimation.h"
 #include "progression/UpgradeItem.h"
 
 QUORREL_COMPONENT(UpgradeSystem);
@@ -205,8 +204,8 @@ void UpgradeSystem::Refuse(int _index, int _parts) {
         id = upgradeItemList[size_t(_index)]->upgradeData->upgradeId;
     eng::Events::Emit("upgrade.refused", {{"id", id}, {"part", _parts}, {"reason", why}});
     // The menu's own note when there is a menu; the page's line otherwise.
-    if (MenuManager* menu = MenuManager::current; menu && menu->toast) {
-        menu->ShowToast(why);
+    if (showNote) {
+        showNote(why);
         return;
     }
     if (!noticeText) return;

@@ -9,6 +9,7 @@
 #include "core/UpgradeDatabase.h"
 #include "engine/scene/Binder.h"
 #include "engine/scene/Component.h"
+#include "presentation/MenuScreens.h"
 #include "engine/tween/Tween.h"
 
 namespace eng {
@@ -25,7 +26,7 @@ class UpgradeItem;
 class UpgradeSystem : public eng::Component {
 public:
     static constexpr int kPointUnit = 1000;
-    static constexpr int kHelpWindow = 7;
+    static constexpr SmallWindow kHelpWindow = SmallWindow::HelpText;
 
     SaveManager* saveManager = nullptr;
     GameManager* gameManager = nullptr;
@@ -41,8 +42,10 @@ public:
     eng::Object* pointsIconRect = nullptr;
     eng::Button* closeButton = nullptr;
     eng::Text* helpInfo = nullptr;
-    std::function<void(int)> openHelpMenu;
+    std::function<void(SmallWindow)> openHelpMenu;
     std::function<void()> closeHelpMenu;
+    // Shows a short note over the menu; without it the page says why a tap paid nothing on its own line.
+    std::function<void(const std::string&)> showNote;
     eng::Object* alertImage = nullptr;
     bool locks = true;
 

@@ -9,7 +9,7 @@
 #include "engine/scene/World.h"
 #include "engine/ui/Widgets.h"
 #include "menu/GameButton.h"
-#include "menu/MenuAnimation.h"
+#include "presentation/MenuAnimation.h"
 #include "menu/MenuManager.h"
 #include "menu/Rotation.h"
 #include "menu/TileGrid.h"

@@ -26,7 +26,7 @@
 #include "engine/scene/Registry.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Widgets.h"
-#include "menu/MenuAnimation.h"
+#include "presentation/MenuAnimation.h"
 
 struct PanelWorld {
     std::filesystem::path dir;

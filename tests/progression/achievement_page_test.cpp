@@ -183,7 +183,7 @@ TEST(AchievementPage, HelpShowsTheInfoAndTheBonusOfTheCurrentLevel) {
     Awards w;
     std::vector<int> opened;
     int closed = 0;
-    w.system->openHelpMenu = [&](int i) { opened.push_back(i); };
+    w.system->openHelpMenu = [&](SmallWindow i) { opened.push_back(Index(i)); };
     w.system->closeHelpMenu = [&] { ++closed; };
     w.Open();
     w.Find("Canvas/Help")->SetActive(true);

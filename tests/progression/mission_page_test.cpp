@@ -96,11 +96,15 @@ TEST(MissionPage, ADailyMissionOpensItsGameAndIsDoneOnlyAboveSixHundred) {
         d.level = 9;
         Own(d, {1, 2, 3, 4, 7});
     });
+    // The page asks the menu for the game info window, its game already chosen.
+    std::vector<int> infoFor;
+    w.system->openGameInfo = [&] { infoFor.push_back(w.gm->selectGame); };
     auto d0 = w.M("d0");
     ASSERT_TRUE(d0);
     w.Click(w.Content() + "/Daily0");
     EXPECT_EQ(w.gm->selectGame, d0->gameId);
     ASSERT_EQ(w.PageWorld::Of("mission.daily.open").size(), 1u);
+    EXPECT_EQ(infoFor, std::vector<int>{d0->gameId});
 
     w.sm->UpdateDailyMission(uint16_t(d0->gameId), 600);
     EXPECT_FALSE(d0->complete);
@@ -108,6 +112,8 @@ TEST(MissionPage, ADailyMissionOpensItsGameAndIsDoneOnlyAboveSixHundred) {
     EXPECT_TRUE(d0->complete);
     w.system->InitMission();
     EXPECT_FALSE(w.system->dMissionBtn[0]->interactable);  // done: it no longer opens the game
+    w.Click(w.Content() + "/Daily0");
+    EXPECT_EQ(infoFor.size(), 1u);
     EXPECT_EQ(w.TextAt(w.Content() + "/Daily0/TX_Status"), "Done!");
     EXPECT_TRUE(w.CollectOn());
     EXPECT_TRUE(w.Find("Canvas/Alert")->activeSelf());

@@ -121,6 +121,20 @@ TEST(UpgradePage, APointsPartTakesAThousandATapAndRefusesWithAReasonWhenShortOrF
     EXPECT_FALSE(w.Find("Canvas/Page/Notice")->activeSelf());  // the note goes after a moment
 }
 
+TEST(UpgradePage, WithTheMenusNoteARefusalIsToldThereAndThePageLineStaysHidden) {
+    Upgrades w;
+    std::vector<std::string> notes;
+    w.system->showNote = [&](const std::string& s) { notes.push_back(s); };
+    w.data().points = 500;
+    w.system->DisplayUpgradeProgression();
+    w.Pay("U1", 0);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0], w.Of("upgrade.refused")[0]["reason"].get<std::string>());
+    EXPECT_NE(notes[0].find("Not enough points"), std::string::npos);
+    EXPECT_FALSE(w.Find("Canvas/Page/Notice")->activeSelf());
+    EXPECT_EQ(w.data().points, 500u);
+}
+
 TEST(UpgradePage, FillingTheSecondPartRaisesTheLevelAtOnceAndShowsTheNextTotals) {
     Upgrades w;
     const int kind = w.Def("U1")->requireItems[1].id - 3;
@@ -251,7 +265,7 @@ TEST(UpgradePage, HelpOpensWindowSevenWithTheBonusAndCloses) {
     Upgrades w;
     std::vector<int> opened;
     int closed = 0;
-    w.system->openHelpMenu = [&](int i) { opened.push_back(i); };
+    w.system->openHelpMenu = [&](SmallWindow i) { opened.push_back(Index(i)); };
     w.system->closeHelpMenu = [&] { ++closed; };
     w.Find("Canvas/Help")->SetActive(true);
     w.Click(w.Row("U1") + "/Help");

@@ -1,4 +1,4 @@
-#include "menu/MenuAnimation.h"
+#include "presentation/MenuAnimation.h"
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"

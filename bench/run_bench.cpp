@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <vector>
 
@@ -26,9 +27,10 @@
 using namespace eng;
 
 // One whole run of a game in the play scene, played by the demo player at full accuracy: every
-// frame is updated and drawn offscreen at the headless runner's size, and timed on its own.
-// Reported: the frame cost's median, 99th percentile and worst, in milliseconds.
-static void RunOfGame(benchmark::State& state, uint16_t gameId) {
+// frame is updated (and, with `draw`, drawn offscreen by the software renderer at the headless
+// runner's size) and timed on its own. Reported: the frame cost's median, 99th percentile and
+// worst, in milliseconds. Every game folder with a template has its two benchmarks.
+static void RunOfGame(benchmark::State& state, uint16_t gameId, bool draw) {
     Log::SetLevel(LogLevel::Warn);
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 600, 1140, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
@@ -73,7 +75,7 @@ static void RunOfGame(benchmark::State& state, uint16_t gameId) {
             Input::BeginFrame();
             UI::DispatchPointer(world);
             world.Step(1 / 60.f);
-            renderer.DrawWorld(world);
+            if (draw) renderer.DrawWorld(world);
             frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
         }
         SaveManager::instance = nullptr;
@@ -90,7 +92,24 @@ static void RunOfGame(benchmark::State& state, uint16_t gameId) {
     SDL_FreeSurface(surface);
 }
 
-static void BM_RunOfStoneLifting(benchmark::State& state) { RunOfGame(state, 1); }
-static void BM_RunOfHiddenPath(benchmark::State& state) { RunOfGame(state, 20); }
-BENCHMARK(BM_RunOfStoneLifting)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RunOfHiddenPath)->Iterations(1)->Unit(benchmark::kMillisecond);
+namespace {
+const bool registered = [] {
+    namespace fs = std::filesystem;
+    std::vector<std::pair<int, std::string>> games;
+    std::error_code ec;
+    for (auto& entry : fs::directory_iterator(fs::path(QUORREL_BENCH_CONTENT_DIR) / "games", ec)) {
+        const std::string folder = entry.path().filename().string();
+        int id = 0;
+        if (std::sscanf(folder.c_str(), "g%d_", &id) == 1 && fs::is_regular_file(entry.path() / "template.json", ec))
+            games.emplace_back(id, folder);
+    }
+    std::sort(games.begin(), games.end());
+    for (auto& [id, folder] : games)
+        for (bool draw : {false, true})
+            benchmark::RegisterBenchmark(("BM_Run/" + folder + (draw ? "/update+draw" : "/update")).c_str(),
+                                         [id = uint16_t(id), draw](benchmark::State& st) { RunOfGame(st, id, draw); })
+                ->Iterations(1)
+                ->Unit(benchmark::kMillisecond);
+    return true;
+}();
+}  // namespace

@@ -8,6 +8,7 @@
 #include "engine/core/Events.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "play/NextGame.h"
 #include "engine/ui/Widgets.h"
 #include "menu/GameButton.h"
 #include "menu/TemplateCopy.h"
@@ -175,8 +176,13 @@ void GameBrowser::ShowLockedSection() {
 void GameBrowser::RandomGenerateGame() {
     GameManager* gm = services_.game;
     if (buttonInfoList.empty() || !gm) return;
-    const int i = eng::Random::Global().Range(0, int(buttonInfoList.size()));
-    gm->selectGame = uint16_t(buttonInfoList[size_t(i)]->GetGameId());
+    // Among the owned games that can be played; while none can, among all the owned ones.
+    std::vector<GameButton*> pool;
+    for (GameButton* b : buttonInfoList)
+        if (b && b->GetGameData() && NextGame::CanLoad(*b->GetGameData())) pool.push_back(b);
+    if (pool.empty()) pool = buttonInfoList;
+    const int i = eng::Random::Global().Range(0, int(pool.size()));
+    gm->selectGame = uint16_t(pool[size_t(i)]->GetGameId());
     eng::Events::Emit("browser.random", {{"id", gm->selectGame}});
     if (openGameInfo) openGameInfo();
 }

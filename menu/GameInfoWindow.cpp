@@ -10,6 +10,7 @@
 #include "engine/resources/Resources.h"
 #include "engine/ui/Widgets.h"
 #include "menu/TemplateCopy.h"
+#include "play/NextGame.h"
 
 namespace {
 constexpr int kPlaySound = 21;
@@ -53,6 +54,32 @@ void GameInfoWindow::ViewGuide(float index) {
     if (k != guidePage_) {
         guidePage_ = k;
         eng::Events::Emit("guide.page", {{"id", selectedGameData->id}, {"page", k}});
+    }
+}
+
+void GameInfoWindow::ShowPlayable(bool ready) {
+    if (!playGameButton) return;
+    // The authored look is the playable one; it is noted the first time and put back after.
+    eng::Object& button = playGameButton->obj();
+    auto* face = button.GetComponent<eng::Image>();
+    eng::Object* labelObject = button.Find("Label");
+    eng::Object* iconObject = button.Find("Icon");
+    auto* label = labelObject ? labelObject->GetComponent<eng::Text>() : nullptr;
+    auto* icon = iconObject ? iconObject->GetComponent<eng::Image>() : nullptr;
+    if (!playLook_.noted) {
+        playLook_ = {true, face ? face->picture : eng::Picture{}, icon ? icon->picture : eng::Picture{},
+                     label ? label->text : std::string(), label ? label->fontSize : 0.f,
+                     label ? label->color : eng::Color::White(), label ? label->shadow : eng::Color::Clear()};
+    }
+    playGameButton->interactable = ready;
+    if (face) face->picture = ready ? playLook_.face : eng::Picture{"ui/button_wide_grey"};
+    if (icon) icon->picture = ready ? playLook_.icon : eng::Picture{"ui/icon_lock"};
+    if (label) {
+        label->SetText(ready ? playLook_.label : "COMING SOON");
+        label->fontSize = ready ? playLook_.fontSize : playLook_.fontSize * 0.62f;
+        // Ink on the grey face: white would not read on it.
+        label->color = ready ? playLook_.colour : eng::Color{0.118f, 0.078f, 0.275f, 1};
+        label->shadow = ready ? playLook_.shadow : eng::Color::Clear();
     }
 }
 
@@ -104,11 +131,13 @@ void GameInfoWindow::Show() {
             gameButtonsImage->picture = buttonCountPictures[size_t(selectedGameData->button - 1)];
         if (gameGuideImage) gameGuideImage->picture = selectedGameData->image;
     }
+    const bool ready = selectedGameData && NextGame::CanLoad(*selectedGameData);
+    ShowPlayable(ready);
     if (playGameButton) {
         playGameButton->onClick.RemoveAllListeners();
-        playGameButton->onClick.AddListener([this] {
+        playGameButton->onClick.AddListener([this, ready] {
             GameManager* game = services_.game;
-            if (!game) return;
+            if (!game || !ready) return;
             if (services_.audio) {
                 services_.audio->Stop(AudioTypes::none);
                 services_.audio->PlaySound(kPlaySound);
@@ -133,5 +162,5 @@ void GameInfoWindow::Show() {
                               .id();
         }
     }
-    eng::Events::Emit("game.info", {{"id", gm->selectGame}});
+    eng::Events::Emit("game.info", {{"id", gm->selectGame}, {"playable", ready}});
 }

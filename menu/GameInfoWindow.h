@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -49,6 +50,16 @@ public:
     void Closed();
 
 private:
+    // A game still to come (no class or template yet) shows a grey, locked "COMING SOON" in
+    // place of PLAY, so the player is told before pressing rather than bounced from the run.
+    void ShowPlayable(bool ready);
+    struct PlayLook {
+        bool noted = false;
+        eng::Picture face, icon;
+        std::string label;
+        float fontSize = 0;
+        eng::Color colour, shadow;
+    } playLook_;
     void ShowRewards();
     void StopGuideCycle();
 

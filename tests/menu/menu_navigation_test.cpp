@@ -74,6 +74,35 @@ TEST(MenuNavigation, TheBackKeyClosesWhatIsOnTopFirstAndTapsMidSlideLeaveNothing
     EXPECT_EQ(pages.back()["index"], 0);
 }
 
+TEST(MenuNavigation, TheInfoOfAGameStillToComeSaysSoAndItsPlayButtonDoesNothing) {
+    Session s("coming");
+    s.WriteSave(*LevelFive());
+    auto r = s.Play("wait 0.5\n"
+                    "click " + M + "MainGroup/MainPage/Play\n"
+                    "wait 0.5\n"
+                    "click " + Tiles + "HighestNumber\n"
+                    "wait 0.5\n"
+                    "dump {dir}/soon.json\n"
+                    "click " + Big + "GameInfo/Play\n"
+                    "wait 0.5\n"
+                    "key Escape\n"
+                    "wait 0.5\n"
+                    "click " + Tiles + "StoneLifting\n"
+                    "wait 0.5\n"
+                    "dump {dir}/ready.json\n"
+                    "quit\n");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.Find("soon.json", Big + "GameInfo/Title").text, "Top Number");
+    EXPECT_EQ(r.Find("soon.json", Big + "GameInfo/Play/Label").text, "COMING SOON");
+    EXPECT_EQ(r.Find("ready.json", Big + "GameInfo/Play/Label").text, "PLAY") << "the next game's window is playable again";
+    EXPECT_TRUE(r.Named("play").empty()) << "the press started nothing";
+    for (auto& e : r.Named("scene.loaded")) EXPECT_NE(e["scene"], "Game 2");
+    auto infos = r.Named("game.info");
+    ASSERT_EQ(infos.size(), 2u);
+    EXPECT_EQ(infos[0]["playable"], false);
+    EXPECT_EQ(infos[1]["playable"], true);
+}
+
 TEST(MenuNavigation, SettingsAreStoredInTheSaveAndShownOnTheNextVisit) {
     Session s("settings");
     s.WriteSave(*LevelFive());

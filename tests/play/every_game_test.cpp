@@ -36,14 +36,14 @@ struct DemoRun : PlayWorld {
     std::vector<int> badHints;
     uint8_t buttons = 0;
 
-    DemoRun(uint16_t id, float accuracy, uint64_t seed) : PlayWorld(seed) {
+    DemoRun(uint16_t id, float accuracy, uint64_t seed, bool start = true) : PlayWorld(seed) {
         Own(id);
         eng::Object* o = world.CreateRoot("AutoPlayer");
         o->DontDestroyOnLoad();
         bot = o->AddComponent<AutoPlayer>();
         bot->accuracy = accuracy;
         bot->Seed(seed * 31 + 1);
-        Start(id);
+        if (start) Start(id);
     }
     // Frames until the result page, asking the game for its hint on every frame of play.
     bool PlayToResult(double limitSeconds = 200) {
@@ -110,6 +110,64 @@ TEST_P(EveryGame, TheDemoPlayerWinsNoTrophyAtZeroAccuracy) {
     EXPECT_TRUE(w.badHints.empty()) << "hint " << w.badHints.front();
     auto result = w.Last("run.result");
     EXPECT_EQ(result["trophy"], 0) << result.dump();
+}
+
+TEST_P(EveryGame, ATowerFloorIsClearedAndNextPlaysTheFollowingFloorWhileReplayPlaysItAgain) {
+    for (bool tower : {true, false}) {
+        SCOPED_TRACE(tower ? "tower floor" : "normal run");
+        DemoRun w(GetParam().id, 1, 13, false);
+        if (tower) {
+            auto t = std::make_shared<TowerData>();
+            t->life = 2;
+            t->goal = 800;
+            t->currentFloor = 3;
+            for (int f = 1; f <= 50; ++f) t->towerList.push_back(std::make_shared<TowerContain>(GetParam().id, 0));
+            w.sm->UpdateTowerData(t);
+            w.gm->currentFloor = 3;
+        }
+        w.Start(GetParam().id, tower ? GameManager::GameMode::Tower : GameManager::GameMode::Normal);
+        ASSERT_TRUE(w.PlayToResult());
+        EXPECT_EQ(w.arcade()->clearTower, tower);
+        // Cleared, the tower offers menu and next; a normal run offers all three.
+        EXPECT_EQ(w.ButtonObject(1)->activeSelf(), !tower);
+        EXPECT_TRUE(w.ButtonObject(2)->activeSelf());
+        w.Press(tower ? 2 : 1);
+        w.Frames(3);
+        EXPECT_EQ(w.Count("run.settled"), 1);
+        EXPECT_EQ(w.Count("run.loaded"), 2) << "the next run has started";
+        EXPECT_EQ(w.Last("run.loaded")["game"], GetParam().id);
+        EXPECT_EQ(w.Last("run.loaded")["mode"], tower ? "tower" : "normal");
+        if (tower) {
+            EXPECT_EQ(w.gm->currentFloor, 4);
+        }
+        ASSERT_NE(w.arcade(), nullptr);
+        EXPECT_EQ(w.arcade()->currentScore, 0) << "the new run starts from nothing";
+        EXPECT_EQ(w.gm->gameState, GameState::NotPlaying);
+    }
+}
+
+TEST_P(EveryGame, TheSameSeedPlaysTheSameRunAndSavesTheSameBytes) {
+    std::vector<std::vector<nlohmann::json>> logs;
+    std::vector<std::string> saves;
+    for (int i = 0; i < 2; ++i) {
+        DemoRun w(GetParam().id, 0.8f, 21);
+        ASSERT_TRUE(w.PlayToResult());
+        w.Press(0);
+        w.Frames(2);
+        logs.push_back(w.events);
+        // In-process runs stamp the save with the machine's clock (a headless run with --clock
+        // does not); the stamp aside, the bytes must agree.
+        SaveFile::DataManager disk(w.savePath());
+        ASSERT_TRUE(disk.saveData);
+        disk.saveData->lastloginTime = 0;
+        auto bytes = SaveFile::Encode(*disk.saveData);
+        ASSERT_TRUE(bytes.ok());
+        saves.emplace_back(bytes.value().begin(), bytes.value().end());
+    }
+    ASSERT_EQ(logs[0].size(), logs[1].size());
+    for (size_t i = 0; i < logs[0].size(); ++i) ASSERT_EQ(logs[0][i], logs[1][i]) << "event " << i;
+    EXPECT_FALSE(saves[0].empty());
+    EXPECT_TRUE(saves[0] == saves[1]) << "the two runs saved different records";
 }
 
 INSTANTIATE_TEST_SUITE_P(Games, EveryGame, ::testing::ValuesIn(PlayableGames()),

@@ -63,7 +63,8 @@ TEST(G1, TheEndBonusIsPressesAndTimeLeft) {
         float msLeftAtGoal;  // < 0: the run ends by time
         int score, trophy;
     };
-    const Case cases[] = {{500, 10000, 1000, 5}, {500, 3000, 920, 4}, {400, -1, 640, 2}, {312, -1, 499, 0}};
+    // 3010 ms left is 120.4 steps of 25 ms, rounded up; 312 presses are 499.2 points, cut.
+    const Case cases[] = {{500, 10000, 1000, 5}, {500, 3000, 920, 4}, {500, 3010, 921, 4}, {400, -1, 640, 2}, {312, -1, 499, 0}};
     for (const Case& c : cases) {
         StoneLift w;
         ASSERT_TRUE(w.Until(GameState::Playing, 5));

@@ -16,6 +16,9 @@ int main(int argc, char** argv) {
     // leak suppressions as this binary; a caller's own choices win. Children inherit both.
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("LSAN_OPTIONS", "suppressions=" QUORREL_TEST_DIR "/lsan.supp:print_suppressions=0", 0);
+    // The tests are of this tree's content: the game they start must not read a folder the
+    // caller's shell happens to name.
+    unsetenv("QUORREL_CONTENT");
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -32,6 +32,13 @@ std::string Slurp(const fs::path& p) {
     return ss.str();
 }
 
+// Removes a scratch folder, and its per-process parent once that is empty.
+void RemoveScratch(const fs::path& d) {
+    std::error_code ec;
+    fs::remove_all(d, ec);
+    fs::remove(d.parent_path(), ec);
+}
+
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 }  // namespace
 
@@ -44,6 +51,7 @@ protected:
         for (auto d : {"a", "b", "build/gen", "src/content", "prefix/bin", "prefix/share/quorrel/content", "bare"})
             fs::create_directories(root / d);
     }
+    void TearDown() override { RemoveScratch(root); }
     void RootsFile(const std::string& text) { std::ofstream(root / "build" / eng::Resources::kRootsFile) << text; }
     std::string P(const std::string& rel) { return (root / rel).lexically_normal().string(); }
     fs::path root;
@@ -131,8 +139,7 @@ protected:
         installStatus_ = std::system(cmd.c_str());
     }
     static void TearDownTestSuite() {
-        std::error_code ec;
-        fs::remove_all(*prefix_, ec);
+        RemoveScratch(*prefix_);
         delete prefix_;
         prefix_ = nullptr;
     }

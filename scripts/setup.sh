@@ -6,12 +6,12 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
-  libbox2d-dev libcurl4-openssl-dev nlohmann-json3-dev libtweeny-dev libcpp-httplib-dev libssl-dev libfmt-dev
+  libcurl4-openssl-dev nlohmann-json3-dev libtweeny-dev libcpp-httplib-dev libssl-dev libfmt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   librsvg2-bin fonts-comfortaa fonts-dejavu-core
-  fluidsynth fluid-soundfont-gm vorbis-tools sox
+  fluidsynth fluid-soundfont-gm vorbis-tools
   mono-mcs mono-runtime libmono-system-runtime-serialization4.0-cil
-  xvfb xauth imagemagick python3 ca-certificates
+  xvfb python3 ca-certificates
 )
 
 missing=()

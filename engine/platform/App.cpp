@@ -5,8 +5,9 @@
 #include <SDL_ttf.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 
 #include "engine/core/Events.h"
 #include "engine/core/Random.h"
@@ -123,8 +124,15 @@ App::App() : sdl_(std::make_unique<Sdl>()) {
         config_.screenshot = v;
         return std::string();
     });
-    p.Option("--content", "DIR", "look for content in DIR first (layouts, definitions, pictures)",
-             [this](const std::string& v) { config_.contentDir = v; return std::string(); });
+    p.Option("--content", "DIR",
+             "look for content in DIR first (layouts, definitions, pictures); the rest comes from "
+             "$QUORREL_CONTENT, else from beside the program",
+             [this](const std::string& v) {
+                 std::error_code ec;
+                 if (!std::filesystem::is_directory(v, ec)) return std::string("no such folder");
+                 config_.contentDir = v;
+                 return std::string();
+             });
     p.Option("--log-level", "LEVEL", "debug, info, warn, error or off", [this](const std::string& v) {
         if (!Log::ParseLevel(v, config_.logLevel)) return std::string("expected debug, info, warn, error or off");
         return std::string();
@@ -310,6 +318,19 @@ void App::Frame() {
 
 int App::Run(const std::string& firstScene, const std::function<void(World&)>& onStarted) {
     using Clock = std::chrono::steady_clock;
+    // Content comes first: without it there is nothing to show, and the reason should be plain.
+    auto roots = Resources::Roots();
+    if (roots.empty() && config_.contentDir.empty()) {
+        const std::string& why = Resources::LookupProblem();
+        std::fprintf(stderr, "quorrel: %s; name the content folder with --content DIR or %s\n",
+                     why.empty() ? "no content folder is set" : why.c_str(), Resources::kContentVariable);
+        return 1;
+    }
+    if (roots.empty()) Log::Warn("content: {}; using {} alone", Resources::LookupProblem(), config_.contentDir);
+    if (!config_.contentDir.empty()) {
+        roots.insert(roots.begin(), config_.contentDir);
+        Resources::SetRoots(roots);
+    }
     if (!config_.events.empty() && !Events::Open(config_.events)) return 1;
     if (!OpenVideo()) return 1;
     IMG_Init(IMG_INIT_PNG);
@@ -337,11 +358,6 @@ int App::Run(const std::string& firstScene, const std::function<void(World&)>& o
         else SDL_StopTextInput();
     };
     UpdateLayout();
-    if (!config_.contentDir.empty()) {
-        auto roots = Resources::Roots();
-        roots.insert(roots.begin(), config_.contentDir);
-        Resources::SetRoots(roots);
-    }
     if (onStarted) onStarted(*world_);
     world_->LoadScene(firstScene);
     if (!world_->sceneErrors().empty()) {

@@ -1,6 +1,10 @@
 #include "engine/resources/Resources.h"
 
+#include <SDL_filesystem.h>
+#include <SDL_stdinc.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -10,8 +14,36 @@ namespace fs = std::filesystem;
 namespace eng::Resources {
 
 namespace {
+bool IsFolder(const fs::path& p) {
+    std::error_code ec;
+    return fs::is_directory(p, ec);
+}
+
+std::string ExecutableFolder() {
+    char* base = SDL_GetBasePath();
+    if (!base) return {};
+    std::string dir = base;
+    SDL_free(base);
+    return dir;
+}
+
+struct DefaultLookup {
+    std::vector<std::string> roots;
+    std::string problem;
+};
+
+// The roots nobody set: found once, on first use, from the environment or the executable.
+DefaultLookup& Defaults() {
+    static DefaultLookup d = [] {
+        const char* env = std::getenv(kContentVariable);
+        Located l = LocateRoots(ExecutableFolder(), env ? std::optional<std::string>(env) : std::nullopt);
+        return DefaultLookup{std::move(l.roots), std::move(l.problem)};
+    }();
+    return d;
+}
+
 std::vector<std::string>& RootList() {
-    static std::vector<std::string> roots = {QUORREL_CONTENT_BUILD_DIR, QUORREL_CONTENT_SOURCE_DIR};
+    static std::vector<std::string> roots = Defaults().roots;
     return roots;
 }
 
@@ -23,6 +55,59 @@ int LineOf(const std::string& text, size_t byte) {
 
 void SetRoots(std::vector<std::string> roots) { RootList() = std::move(roots); }
 const std::vector<std::string>& Roots() { return RootList(); }
+const std::string& LookupProblem() { return Defaults().problem; }
+
+Located LocateRoots(const std::string& exeFolder, const std::optional<std::string>& variable) {
+    Located r;
+    if (variable && !variable->empty()) {
+        std::stringstream list(*variable);
+        for (std::string dir; std::getline(list, dir, ':');) {
+            if (dir.empty()) continue;
+            if (!IsFolder(dir)) {
+                r.roots.clear();
+                r.problem = std::string(kContentVariable) + " names " + dir + ", which is not a folder";
+                return r;
+            }
+            r.roots.push_back(dir);
+        }
+        if (!r.roots.empty()) return r;
+    }
+    if (exeFolder.empty()) {
+        r.problem = std::string(kContentVariable) + " is not set and the game's own folder is unknown";
+        return r;
+    }
+    const fs::path exe(exeFolder);
+    // A build tree: the build writes the roots it made beside the programs, one a line.
+    const fs::path marker = exe / kRootsFile;
+    std::error_code ec;
+    if (fs::is_regular_file(marker, ec)) {
+        std::ifstream in(marker);
+        int lineNo = 0;
+        for (std::string line; std::getline(in, line);) {
+            ++lineNo;
+            if (line.empty() || line[0] == '#') continue;
+            fs::path dir = fs::path(line).is_absolute() ? fs::path(line) : exe / line;
+            if (!IsFolder(dir)) {
+                r.roots.clear();
+                r.problem = marker.string() + ":" + std::to_string(lineNo) + ": " + dir.string() +
+                            " is not a folder (is the content built?)";
+                return r;
+            }
+            r.roots.push_back(dir.lexically_normal().string());
+        }
+        if (r.roots.empty()) r.problem = marker.string() + " names no content folder";
+        return r;
+    }
+    // An installed game: <prefix>/bin/quorrel reads <prefix>/share/quorrel/content.
+    const fs::path installed = (exe / ".." / "share" / "quorrel" / "content").lexically_normal();
+    if (IsFolder(installed)) {
+        r.roots.push_back(installed.string());
+        return r;
+    }
+    r.problem = "no content found: " + std::string(kContentVariable) + " is not set, and neither " + marker.string() +
+                " nor " + installed.string() + " exists";
+    return r;
+}
 
 std::optional<std::string> Find(const std::string& relPath) {
     for (auto& root : RootList()) {

@@ -6,12 +6,28 @@
 
 namespace eng {
 
-// Content lives in two roots: the generated one in the build tree (pictures, sounds) and the
-// authored one in the source tree (definitions, layouts). A relative content path is looked up in
-// each root in turn.
+// Content lives in roots, a relative content path is looked up in each root in turn. In a build
+// tree there are two: the generated one (pictures, sounds) and the authored one in the source tree
+// (definitions, layouts); an installed game has one.
 namespace Resources {
 void SetRoots(std::vector<std::string> roots);
+// Until SetRoots, the roots LocateRoots finds for this process.
 const std::vector<std::string>& Roots();
+
+// Names the content roots, ':' between them; wins over the executable's own location.
+inline constexpr const char* kContentVariable = "QUORREL_CONTENT";
+// Written by the build beside its programs: the content roots, one a line (relative to the file's
+// folder unless absolute).
+inline constexpr const char* kRootsFile = "content-roots.txt";
+struct Located {
+    std::vector<std::string> roots;  // empty when nothing was found
+    std::string problem;             // where it looked and what was wrong; empty when found
+};
+// The content roots of a program in exeFolder: the variable's value if set, else the roots file
+// beside the program, else <exeFolder>/../share/quorrel/content.
+Located LocateRoots(const std::string& exeFolder, const std::optional<std::string>& variable);
+// Why the roots of this process were not found; empty when they were.
+const std::string& LookupProblem();
 // Full path of a content file, or nothing.
 std::optional<std::string> Find(const std::string& relPath);
 

@@ -11,6 +11,7 @@
 #include "core/AudioManager.h"
 #include "engine/resources/Resources.h"
 #include "tests/audio/AudioTestFiles.h"
+#include "tests/support/ScopedEnv.h"
 
 namespace fs = std::filesystem;
 
@@ -84,7 +85,7 @@ TEST(AudioContent, EveryPlayedIdResolvesToARenderedClip) {
 TEST(AudioContent, MusicLoopsJoinWithoutAClick) {
     auto saved = eng::Resources::Roots();
     eng::Resources::SetRoots({QUORREL_BINARY_DIR "/content", QUORREL_CONTENT_SOURCE_DIR});
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    testsupport::ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
     ASSERT_EQ(eng::AudioDevice::Open(eng::AudioBackend::Mixer), eng::AudioBackend::Mixer);
     std::set<std::string> files;
     for (auto& ad : LoadAudioDefinitions(QUORREL_CONTENT_SOURCE_DIR "/data/Audio").items)
@@ -112,7 +113,6 @@ TEST(AudioContent, MusicLoopsJoinWithoutAClick) {
     }
     clips.clear();
     eng::AudioDevice::Close();
-    unsetenv("SDL_AUDIODRIVER");
     eng::Resources::SetRoots(saved);
 }
 

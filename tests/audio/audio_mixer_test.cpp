@@ -11,6 +11,7 @@
 #include "engine/resources/Resources.h"
 #include "engine/scene/Object.h"
 #include "tests/audio/AudioTestFiles.h"
+#include "tests/support/ScopedEnv.h"
 
 namespace fs = std::filesystem;
 
@@ -29,15 +30,15 @@ protected:
     void TearDown() override {
         eng::AudioDevice::Close();
         eng::Resources::SetRoots(savedRoots_);
-        unsetenv("SDL_AUDIODRIVER");
-        unsetenv("SDL_DISKAUDIOFILE");
+        driver_.reset();
+        diskFile_.reset();
         fs::remove_all(dir_);
     }
 
     // Opens the mixer on the disk driver writing to `file`, with a fresh manager.
     void Open(const std::string& file) {
-        setenv("SDL_AUDIODRIVER", "disk", 1);
-        setenv("SDL_DISKAUDIOFILE", (dir_ / file).c_str(), 1);
+        driver_.emplace("SDL_AUDIODRIVER", "disk");
+        diskFile_.emplace("SDL_DISKAUDIOFILE", (dir_ / file).string());
         ASSERT_EQ(eng::AudioDevice::Open(eng::AudioBackend::Mixer), eng::AudioBackend::Mixer)
             << "the disk audio driver did not open: " << SDL_GetError();
         owner_ = std::make_unique<eng::Object>("Audio");
@@ -86,6 +87,7 @@ protected:
 
     fs::path dir_;
     std::vector<std::string> savedRoots_;
+    std::optional<testsupport::ScopedEnv> driver_, diskFile_;
     std::unique_ptr<eng::Object> owner_;
     AudioManager* audio_ = nullptr;
 };
@@ -127,12 +129,12 @@ TEST_F(AudioMixerTest, MutedVoicesAreSilentYetRunAndUnmutingMakesThemAudible) {
 TEST(AudioDeviceTest, FallsBackToTheSilentBackendWhenNoDeviceOpensAndKeepsTheBookkeeping) {
     auto dir = audiotest::MakeTempDir("audio_fallback");
     audiotest::WriteSineWav(dir / "beep.wav", 0.25);
-    setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
+    testsupport::ScopedEnv driver("SDL_AUDIODRIVER", "no_such_driver");
     eng::Time::Reset();
     testing::internal::CaptureStderr();
     auto backend = eng::AudioDevice::Open();
     std::string log = testing::internal::GetCapturedStderr();
-    unsetenv("SDL_AUDIODRIVER");
+    driver.Restore();
     EXPECT_EQ(backend, eng::AudioBackend::Null);
     EXPECT_NE(log.find("no audio device"), std::string::npos) << log;
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fmt/format.h>
 #include <map>
+#include <utility>
 
 using eng::nrbf::BinaryType;
 using eng::nrbf::ClassInfo;
@@ -258,6 +259,33 @@ size_t Capacity(size_t count) {
     return c;
 }
 
+// The stored size of a member written as a plain value; 0 for the others.
+template <class K> constexpr size_t PlainSize() {
+    if constexpr (K::shape == Shape::Primitive) return sizeof(typename K::Type);
+    else if constexpr (K::shape == Shape::Ticks) return 8;
+    else return 0;
+}
+
+// Per member of T: the bytes of the run of plain members it begins, 0 when it begins none. The
+// direct codec makes sure of the room for a whole run at once.
+template <class T> constexpr auto PlainRuns = [] {
+    constexpr size_t n = schema::MemberCount<T>;
+    std::array<size_t, n> size{}, run{};
+    size_t i = 0;
+    schema::ForEach<T>([&](const auto& m) { size[i++] = PlainSize<KindOf<decltype(m)>>(); });
+    for (size_t k = n; k-- > 0;) run[k] = size[k] ? size[k] + (k + 1 < n ? run[k + 1] : 0) : 0;
+    for (size_t k = 1; k < n; ++k)
+        if (size[k - 1]) run[k] = 0;
+    return run;
+}();
+
+// Calls f(member, index) for each member of T, stopping at the first false.
+template <class T, class F> bool AllIndexed(F&& f) {
+    return [&]<size_t... I>(std::index_sequence<I...>) {
+        return (f(std::get<I>(schema::MembersOf<T>), std::integral_constant<size_t, I>{}) && ...);
+    }(std::make_index_sequence<schema::MemberCount<T>>{});
+}
+
 std::string TicksRange(std::string_view member) { return fmt::format("a {} between year 1 and year 9999", member); }
 std::string Hole(std::string_view element, size_t i) { return fmt::format("a {} record at position {} of its list", element, i); }
 
@@ -283,7 +311,10 @@ public:
 
     std::shared_ptr<Data> Root() {
         const Object* root = g_.Find(g_.rootId);
-        if (!IsClass(root, Data::SaveClass, fmt::format("a root object of class {}", Data::SaveClass))) return nullptr;
+        if (!IsClass(root, Data::SaveClass)) {
+            Fail(root ? root->offset : 0, fmt::format("a root object of class {}", Data::SaveClass));
+            return nullptr;
+        }
         return Record<Data>(*root);
     }
 
@@ -307,10 +338,8 @@ private:
         return fmt::format("member {} of {} to be {}", member, ClassName(o), what);
     }
 
-    bool IsClass(const Object* o, std::string_view name, std::string_view what) {
-        if (!o || o->kind != Object::Kind::Class || ClassName(*o) != name)
-            return Fail(o ? o->offset : 0, fmt::format("{}", what));
-        return true;
+    bool IsClass(const Object* o, std::string_view name) const {
+        return o && o->kind == Object::Kind::Class && ClassName(*o) == name;
     }
 
     // The member's value, or null with an error; `missing` is set instead when it may be absent.
@@ -377,13 +406,13 @@ private:
             else if constexpr (K::shape == Shape::Ref) {
                 using R = typename K::Record;
                 if (!r) return true;
-                if (!IsClass(r, R::SaveClass, Expected(o, m.name, fmt::format("a {}", R::SaveClass)))) return false;
+                if (!IsClass(r, R::SaveClass)) return Fail(r->offset, Expected(o, m.name, fmt::format("a {}", R::SaveClass)));
                 out = Record<R>(*r);
                 return bool(out);
             } else {
-                std::string what = Expected(o, m.name, fmt::format("a {}", m.value.name));
-                if (!r) return Fail(o.offset, what);  // a value type is never null
-                if (!IsClass(r, m.value.name, what)) return false;
+                // A value type is never null: then the fault is in the record that holds it.
+                if (!IsClass(r, m.value.name))
+                    return Fail(r ? r->offset : o.offset, Expected(o, m.name, fmt::format("a {}", m.value.name)));
                 const Value* value = Member(*r, "value__");
                 if (!value || !IsPrimitive(*r, "value__", *value, PrimitiveType::Int32)) return false;
                 out = V(value->AsInt32());
@@ -749,13 +778,17 @@ private:
     }
 
     template <class T> void Members(const T& r) {
-        schema::ForEach<T>([&](const auto& m) { Field(m, m.Of(r)); });
+        AllIndexed<T>([&](const auto& m, auto i) {
+            Field<PlainRuns<T>[i]>(m, m.Of(r));
+            return true;
+        });
     }
 
-    template <class F, class V> void Field(const F& m, const V& v) {
+    // `run`: the bytes of the plain members from here on when this one begins a run of them.
+    template <size_t run, class F, class V> void Field(const F& m, const V& v) {
         using K = typename F::Kind;
-        if constexpr (K::shape == Shape::Primitive || K::shape == Shape::Ticks) {
-            Room(sizeof v);
+        if constexpr (PlainSize<K>() != 0) {
+            if constexpr (run != 0) Room(run);
             if constexpr (std::is_same_v<V, bool>) U8(v ? 1 : 0);
             else Raw(v);
         } else if constexpr (K::shape == Shape::Text) {
@@ -1023,13 +1056,16 @@ private:
     }
 
     template <class T> bool Members(T& r) {
-        return schema::All<T>([&](const auto& m) { return Field(m, m.Of(r)); });
+        return AllIndexed<T>([&](const auto& m, auto i) { return Field<PlainRuns<T>[i]>(m, m.Of(r)); });
     }
 
-    template <class F, class V> bool Field(const F& m, V& v) {
+    // `run`: the bytes of the plain members from here on when this one begins a run of them.
+    template <size_t run, class F, class V> bool Field(const F& m, V& v) {
         using K = typename F::Kind;
+        if constexpr (run != 0) {
+            if (!Need(run)) return false;
+        }
         if constexpr (K::shape == Shape::Primitive) {
-            if (!Need(sizeof v)) return false;
             if constexpr (std::is_same_v<V, bool>) {
                 return TakeBool(v);
             } else {
@@ -1037,7 +1073,6 @@ private:
                 return true;
             }
         } else if constexpr (K::shape == Shape::Ticks) {
-            if (!Need(8)) return false;
             uint64_t when;
             Take(when);
             v = int64_t(when & 0x3FFFFFFFFFFFFFFFull);

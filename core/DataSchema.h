@@ -100,15 +100,18 @@ template <class K, auto Ptr> struct Field {
     template <class R> static auto& Of(R& r) { return r.*Ptr; }
 };
 
+// The member list of T, made once at compile time.
+template <class T> inline constexpr auto MembersOf = T::SaveMembers();
+template <class T> inline constexpr size_t MemberCount = std::tuple_size_v<decltype(MembersOf<T>)>;
+
 // Calls f(field) for each member of T in stored order.
 template <class T, class F> constexpr void ForEach(F&& f) {
-    std::apply([&](const auto&... m) { (f(m), ...); }, T::SaveMembers());
+    std::apply([&](const auto&... m) { (f(m), ...); }, MembersOf<T>);
 }
 // The same, stopping at the first call that returns false; true when none did.
 template <class T, class F> constexpr bool All(F&& f) {
-    return std::apply([&](const auto&... m) { return (f(m) && ...); }, T::SaveMembers());
+    return std::apply([&](const auto&... m) { return (f(m) && ...); }, MembersOf<T>);
 }
-template <class T> constexpr size_t MemberCount = std::tuple_size_v<decltype(T::SaveMembers())>;
 
 // Compares values, not object identity, and floating-point members bit for bit, so that a
 // record equals itself whatever was stored.

@@ -1,10 +1,15 @@
 #include "core/Data.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <bit>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fmt/format.h>
 #include <map>
+#include <utility>
 
 using eng::nrbf::BinaryType;
 using eng::nrbf::ClassInfo;
@@ -14,69 +19,50 @@ using eng::nrbf::Object;
 using eng::nrbf::PrimitiveType;
 using eng::nrbf::TypeInfo;
 using eng::nrbf::Value;
-
-namespace {
-
-template <class T> bool SameList(const RecordList<T>& a, const RecordList<T>& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (!a[i] || !b[i]) {
-            if (a[i] != b[i]) return false;
-            continue;
-        }
-        if (!(*a[i] == *b[i])) return false;
-    }
-    return true;
-}
-
-template <class T> bool SameOptionalList(const std::optional<RecordList<T>>& a, const std::optional<RecordList<T>>& b) {
-    if (a.has_value() != b.has_value()) return false;
-    return !a || SameList(*a, *b);
-}
-
-template <class T> std::optional<RecordList<T>> CopyList(const std::optional<RecordList<T>>& l) {
-    if (!l) return std::nullopt;
-    RecordList<T> out;
-    out.reserve(l->size());
-    for (const auto& e : *l) out.push_back(e ? std::make_shared<T>(*e) : nullptr);
-    return out;
-}
-
-const std::string ListPrefix = "System.Collections.Generic.List`1[[";
-
-std::string ListTypeName(std::string_view element) {
-    return fmt::format("{}{}, {}]]", ListPrefix, element, SaveFile::LibraryName);
-}
-
-}  // namespace
-
-bool AchievementRecord::operator==(const AchievementRecord& o) const {
-    return id == o.id && level == o.level && std::bit_cast<uint32_t>(progress) == std::bit_cast<uint32_t>(o.progress) &&
-           complete == o.complete;
-}
-
-bool TowerData::operator==(const TowerData& o) const {
-    return life == o.life && goal == o.goal && currentFloor == o.currentFloor &&
-           currentHighScore == o.currentHighScore && highScoreFloor == o.highScoreFloor &&
-           highScorePoint == o.highScorePoint && SameList(towerList, o.towerList);
-}
+using SaveFile::schema::Shape;
 
 namespace SaveFile {
 
-bool Data::operator==(const Data& o) const {
-    bool sameTower = towerData && o.towerData ? *towerData == *o.towerData : towerData == o.towerData;
-    return level == o.level && coins == o.coins && points == o.points && lastloginTime == o.lastloginTime &&
-           totalDaysPlayed == o.totalDaysPlayed && totalGamesPlayed == o.totalGamesPlayed &&
-           totalTapCounts == o.totalTapCounts && exp == o.exp &&
-           std::bit_cast<uint64_t>(totalTimeOut) == std::bit_cast<uint64_t>(o.totalTimeOut) &&
-           rewardExp == o.rewardExp && rewardPoint == o.rewardPoint && rewardCoins == o.rewardCoins &&
-           rewardFragment == o.rewardFragment && adsBonus == o.adsBonus &&
-           std::bit_cast<uint32_t>(adsTimer) == std::bit_cast<uint32_t>(o.adsTimer) &&
-           fragmentList == o.fragmentList && SameOptionalList(unlockGame, o.unlockGame) &&
-           SameOptionalList(mission, o.mission) && SameOptionalList(upgrade, o.upgrade) &&
-           SameOptionalList(achieve, o.achieve) && sameTower && dailyMissionReset == o.dailyMissionReset &&
-           bgm == o.bgm && sfx == o.sfx && vibration == o.vibration && notification == o.notification;
+namespace {
+
+template <class M> using KindOf = typename std::decay_t<M>::Kind;
+
+// An array or list member's value when it has one (the optional kinds may hold none).
+template <class T> T* Present(T& v) { return &v; }
+template <class T> const T* Present(const T& v) { return &v; }
+template <class T> T* Present(std::optional<T>& v) { return v ? &*v : nullptr; }
+template <class T> const T* Present(const std::optional<T>& v) { return v ? &*v : nullptr; }
+// An empty value to fill, and the value a stored null reads as.
+template <class T> T& Fill(T& v) {
+    v.clear();
+    return v;
 }
+template <class T> T& Fill(std::optional<T>& v) { return v.emplace(); }
+template <class T> void SetNull(T& v) { v.clear(); }
+template <class T> void SetNull(std::optional<T>& v) { v.reset(); }
+
+// Replaces every nested record of r with a copy of its own.
+template <class T> void Unshare(T& r) {
+    schema::ForEach<T>([&](const auto& m) {
+        using K = KindOf<decltype(m)>;
+        auto& v = m.Of(r);
+        if constexpr (K::shape == Shape::List) {
+            if (auto* l = Present(v))
+                for (auto& e : *l)
+                    if (e) {
+                        e = std::make_shared<typename K::Element>(*e);
+                        Unshare(*e);
+                    }
+        } else if constexpr (K::shape == Shape::Ref) {
+            if (v) {
+                v = std::make_shared<typename K::Record>(*v);
+                Unshare(*v);
+            }
+        }
+    });
+}
+
+}  // namespace
 
 std::shared_ptr<Data> NewRecord() {
     auto d = std::make_shared<Data>();
@@ -94,19 +80,227 @@ std::shared_ptr<Data> NewRecord() {
 
 std::shared_ptr<Data> DeepCopy(const Data& d) {
     auto c = std::make_shared<Data>(d);
-    c->unlockGame = CopyList(d.unlockGame);
-    c->mission = CopyList(d.mission);
-    c->upgrade = CopyList(d.upgrade);
-    c->achieve = CopyList(d.achieve);
-    if (d.towerData) {
-        c->towerData = std::make_shared<TowerData>(*d.towerData);
-        for (auto& f : c->towerData->towerList)
-            if (f) f = std::make_shared<TowerContain>(*f);
-    }
+    Unshare(*c);
     return c;
 }
 
 namespace {
+
+// The stored layout of the record classes, from their member lists: the class descriptions the
+// general route builds and expects, and the same as byte strings for the direct route, which
+// writes them and compares them byte for byte instead of building classes and looking members up.
+
+static_assert(std::endian::native == std::endian::little);
+
+// The root takes id 1 and the game's library, written just before it, id 2.
+constexpr int32_t OurLibrary = 2;
+
+const std::string ListPrefix = "System.Collections.Generic.List`1[[";
+
+std::string ListTypeName(std::string_view element) {
+    return fmt::format("{}{}, {}]]", ListPrefix, element, LibraryName);
+}
+
+template <class F> TypeInfo MemberType(const F& m, int32_t library) {
+    using K = typename F::Kind;
+    if constexpr (K::shape == Shape::Primitive) return TypeInfo::Prim(K::primitive);
+    else if constexpr (K::shape == Shape::Ticks) return TypeInfo::Prim(PrimitiveType::DateTime);
+    else if constexpr (K::shape == Shape::Text) return TypeInfo::Of(BinaryType::String);
+    else if constexpr (K::shape == Shape::Ints) return TypeInfo::PrimArray(PrimitiveType::Int32);
+    else if constexpr (K::shape == Shape::List) return TypeInfo::SystemClass(ListTypeName(K::Element::SaveClass));
+    else if constexpr (K::shape == Shape::Ref) return TypeInfo::Class(std::string(K::Record::SaveClass), library);
+    else return TypeInfo::Class(std::string(m.value.name), library);
+}
+
+template <class T> ClassInfo RecordClass(int32_t library) {
+    ClassInfo c;
+    c.name = std::string(T::SaveClass);
+    c.libraryId = library;
+    schema::ForEach<T>([&](const auto& m) {
+        c.memberNames.emplace_back(m.name);
+        c.memberTypes.push_back(MemberType(m, library));
+    });
+    return c;
+}
+
+// The platform's generic list of T: a system class.
+template <class T> ClassInfo ListClass(int32_t library) {
+    ClassInfo c;
+    c.name = ListTypeName(T::SaveClass);
+    c.system = true;
+    c.memberNames = {"_items", "_size", "_version"};
+    c.memberTypes = {TypeInfo::Class(fmt::format("{}[]", T::SaveClass), library), TypeInfo::Prim(PrimitiveType::Int32),
+                     TypeInfo::Prim(PrimitiveType::Int32)};
+    return c;
+}
+
+ClassInfo EnumClass(std::string_view name, int32_t library) {
+    ClassInfo c;
+    c.name = std::string(name);
+    c.libraryId = library;
+    c.memberNames = {"value__"};
+    c.memberTypes = {TypeInfo::Prim(PrimitiveType::Int32)};
+    return c;
+}
+
+struct Sink {
+    std::vector<uint8_t> b;
+    void U8(uint8_t v) { b.push_back(v); }
+    void I32(int32_t v) {
+        for (int k = 0; k < 4; ++k) b.push_back(uint8_t(uint32_t(v) >> (8 * k)));
+    }
+    void Str(std::string_view s) {
+        uint32_t n = uint32_t(s.size());
+        for (; n >= 0x80; n >>= 7) b.push_back(uint8_t(n | 0x80));
+        b.push_back(uint8_t(n));
+        b.insert(b.end(), s.begin(), s.end());
+    }
+};
+
+// Record type bytes.
+enum : uint8_t {
+    RClassWithId = 1, RSystemClass = 4, RClass = 5, RString = 6, RBinaryArray = 7, RReference = 9, RNull = 10,
+    REnd = 11, RNulls256 = 13, RNulls = 14, RPrimitiveArray = 15,
+};
+
+// Every stored class has a slot, for the codecs' tables of classes met so far.
+constexpr uint32_t MaxClasses = 32;
+uint32_t NewSlot() {
+    static std::atomic<uint32_t> next{0};
+    uint32_t slot = next++;
+    if (slot >= MaxClasses) {
+        std::fputs("save record: more stored classes than MaxClasses\n", stderr);
+        std::abort();
+    }
+    return slot;
+}
+
+struct ClassLayout {
+    uint32_t slot = NewSlot();
+    uint8_t record = RClass;     // the type byte of its first record
+    std::vector<uint8_t> meta;   // that record after its type byte and object id
+    std::vector<uint8_t> items;  // lists: the element type that ends the header of their _items
+
+    explicit ClassLayout(const ClassInfo& c) : record(c.system ? RSystemClass : RClass) {
+        Sink s;
+        s.Str(c.name);
+        s.I32(int32_t(c.memberNames.size()));
+        for (const auto& n : c.memberNames) s.Str(n);
+        for (const TypeInfo& t : c.memberTypes) s.U8(uint8_t(t.type));
+        for (const TypeInfo& t : c.memberTypes) {
+            switch (t.type) {
+            case BinaryType::Primitive: case BinaryType::PrimitiveArray: s.U8(uint8_t(t.primitive)); break;
+            case BinaryType::SystemClass: s.Str(t.className); break;
+            case BinaryType::Class: s.Str(t.className); s.I32(t.libraryId); break;
+            default: break;
+            }
+        }
+        if (!c.system) s.I32(c.libraryId);
+        meta = std::move(s.b);
+    }
+};
+
+template <class T> const ClassLayout& RecordLayout() {
+    static const ClassLayout layout(RecordClass<T>(OurLibrary));
+    return layout;
+}
+
+template <class T> const ClassLayout& ListLayout() {
+    static const ClassLayout layout = [] {
+        ClassLayout l(ListClass<T>(OurLibrary));
+        Sink s;
+        s.U8(uint8_t(BinaryType::Class));
+        s.Str(T::SaveClass);
+        s.I32(OurLibrary);
+        l.items = std::move(s.b);
+        return l;
+    }();
+    return layout;
+}
+
+// One stored class per enumeration type.
+template <class E> const ClassLayout& EnumLayout(std::string_view name) {
+    static const ClassLayout layout(EnumClass(name, OurLibrary));
+    return layout;
+}
+
+const std::vector<uint8_t>& LibraryRecord() {
+    static const std::vector<uint8_t> record = [] {
+        Sink s;
+        s.U8(12);
+        s.I32(OurLibrary);
+        s.Str(LibraryName);
+        return std::move(s.b);
+    }();
+    return record;
+}
+
+// The metadata of T and of every class it can hold, each counted once per member that holds it.
+template <class T> size_t MetaBound() {
+    static const size_t n = [] {
+        size_t s = RecordLayout<T>().meta.size();
+        schema::ForEach<T>([&](const auto& m) {
+            using K = KindOf<decltype(m)>;
+            if constexpr (K::shape == Shape::List)
+                s += ListLayout<typename K::Element>().meta.size() + MetaBound<typename K::Element>();
+            else if constexpr (K::shape == Shape::Ref) s += MetaBound<typename K::Record>();
+            else if constexpr (K::shape == Shape::Enum) s += EnumLayout<typename K::Type>(m.value.name).meta.size();
+        });
+        return s;
+    }();
+    return n;
+}
+
+// Capacity as the platform's list reaches it by appending: 0, then 4, doubling.
+size_t Capacity(size_t count) {
+    if (count == 0) return 0;
+    size_t c = 4;
+    while (c < count) c *= 2;
+    return c;
+}
+
+// The stored size of a member written as a plain value; 0 for the others.
+template <class K> constexpr size_t PlainSize() {
+    if constexpr (K::shape == Shape::Primitive) return sizeof(typename K::Type);
+    else if constexpr (K::shape == Shape::Ticks) return 8;
+    else return 0;
+}
+
+// Per member of T: the bytes of the run of plain members it begins, 0 when it begins none. The
+// direct codec makes sure of the room for a whole run at once.
+template <class T> constexpr auto PlainRuns = [] {
+    constexpr size_t n = schema::MemberCount<T>;
+    std::array<size_t, n> size{}, run{};
+    size_t i = 0;
+    schema::ForEach<T>([&](const auto& m) { size[i++] = PlainSize<KindOf<decltype(m)>>(); });
+    for (size_t k = n; k-- > 0;) run[k] = size[k] ? size[k] + (k + 1 < n ? run[k + 1] : 0) : 0;
+    for (size_t k = 1; k < n; ++k)
+        if (size[k - 1]) run[k] = 0;
+    return run;
+}();
+
+// Calls f(member, index) for each member of T, stopping at the first false.
+template <class T, class F> bool AllIndexed(F&& f) {
+    return [&]<size_t... I>(std::index_sequence<I...>) {
+        return (f(std::get<I>(schema::MembersOf<T>), std::integral_constant<size_t, I>{}) && ...);
+    }(std::make_index_sequence<schema::MemberCount<T>>{});
+}
+
+std::string TicksRange(std::string_view member) { return fmt::format("a {} between year 1 and year 9999", member); }
+std::string Hole(std::string_view element, size_t i) { return fmt::format("a {} record at position {} of its list", element, i); }
+
+template <class V> V As(const Value& v) {
+    if constexpr (std::is_same_v<V, bool>) return v.AsBool();
+    else if constexpr (std::is_same_v<V, int32_t>) return v.AsInt32();
+    else if constexpr (std::is_same_v<V, uint32_t>) return v.AsUInt32();
+    else if constexpr (std::is_same_v<V, float>) return v.AsSingle();
+    else return v.AsDouble();
+}
+Value ValueOf(bool v) { return Value::Bool(v); }
+Value ValueOf(int32_t v) { return Value::Int32(v); }
+Value ValueOf(uint32_t v) { return Value::UInt32(v); }
+Value ValueOf(float v) { return Value::Single(v); }
+Value ValueOf(double v) { return Value::Double(v); }
 
 // Maps the object graph onto the record by class and member names.
 class Decoder {
@@ -117,44 +311,11 @@ public:
 
     std::shared_ptr<Data> Root() {
         const Object* root = g_.Find(g_.rootId);
-        if (!IsClass(root, "SaveFile.Data", "a root object of class SaveFile.Data")) return nullptr;
-        const Object& o = *root;
-        auto d = std::make_shared<Data>();
-        if (!U32(o, "level", d->level) || !U32(o, "coins", d->coins) || !U32(o, "points", d->points)) return nullptr;
-        const Value* t = Get(o, "lastloginTime", PrimitiveType::DateTime);
-        if (!t) return nullptr;
-        d->lastloginTime = t->DateTimeTicks();
-        if (!U32(o, "totalDaysPlayed", d->totalDaysPlayed) || !U32(o, "totalGamesPlayed", d->totalGamesPlayed) ||
-            !U32(o, "totalTapCounts", d->totalTapCounts) || !U32(o, "exp", d->exp))
+        if (!IsClass(root, Data::SaveClass)) {
+            Fail(root ? root->offset : 0, fmt::format("a root object of class {}", Data::SaveClass));
             return nullptr;
-        const Value* v = Get(o, "totalTimeOut", PrimitiveType::Double);
-        if (!v) return nullptr;
-        d->totalTimeOut = v->AsDouble();
-        if (!I32(o, "rewardExp", d->rewardExp) || !I32(o, "rewardPoint", d->rewardPoint) ||
-            !I32(o, "rewardCoins", d->rewardCoins))
-            return nullptr;
-        if (!IntArray(o, "rewardFragment", d->rewardFragment, true)) return nullptr;
-        if (!U32(o, "adsBonus", d->adsBonus)) return nullptr;
-        if (!(v = Get(o, "adsTimer", PrimitiveType::Single))) return nullptr;
-        d->adsTimer = v->AsSingle();
-        if (!IntArray(o, "fragmentList", d->fragmentList, true)) return nullptr;
-        if (!List<GameRecordData>(o, "unlockGame", "GameRecordData", d->unlockGame, false, &Decoder::Game) ||
-            !List<MissionData>(o, "mission", "MissionData", d->mission, false, &Decoder::Mission) ||
-            !List<UpgradedData>(o, "upgrade", "UpgradedData", d->upgrade, true, &Decoder::Upgrade) ||
-            !List<AchievementRecord>(o, "achieve", "AchievementRecord", d->achieve, true, &Decoder::Achievement))
-            return nullptr;
-        const Object* tower = nullptr;
-        if (!Ref(o, "towerData", tower, true)) return nullptr;
-        if (tower) {
-            if (!IsClass(tower, "TowerSystem+TowerData", "member towerData of class TowerSystem+TowerData")) return nullptr;
-            d->towerData = Tower(*tower);
-            if (!d->towerData) return nullptr;
         }
-        if (!Bool(o, "dailyMissionReset", d->dailyMissionReset) || !Bool(o, "bgm", d->bgm) ||
-            !Bool(o, "sfx", d->sfx) || !Bool(o, "vibration", d->vibration) ||
-            !Bool(o, "notification", d->notification))
-            return nullptr;
-        return d;
+        return Record<Data>(*root);
     }
 
 private:
@@ -173,11 +334,12 @@ private:
         return true;
     }
     const std::string& ClassName(const Object& o) const { return g_.ClassOf(o).name; }
+    std::string Expected(const Object& o, std::string_view member, std::string_view what) const {
+        return fmt::format("member {} of {} to be {}", member, ClassName(o), what);
+    }
 
-    bool IsClass(const Object* o, std::string_view name, std::string_view what) {
-        if (!o || o->kind != Object::Kind::Class || ClassName(*o) != name)
-            return Fail(o ? o->offset : 0, fmt::format("{}", what));
-        return true;
+    bool IsClass(const Object* o, std::string_view name) const {
+        return o && o->kind == Object::Kind::Class && ClassName(*o) == name;
     }
 
     // The member's value, or null with an error; `missing` is set instead when it may be absent.
@@ -200,90 +362,101 @@ private:
         return &o.values[*i];
     }
 
-    const Value* Get(const Object& o, std::string_view name, PrimitiveType t) {
-        const Value* v = Member(o, name);
-        if (!v) return nullptr;
-        if (!v->Is(t)) {
-            Fail(o.offset, fmt::format("member {} of {} to be a {}", name, ClassName(o), eng::nrbf::Name(t)));
-            return nullptr;
-        }
-        return v;
-    }
-    bool U32(const Object& o, std::string_view n, uint32_t& out) {
-        const Value* v = Get(o, n, PrimitiveType::UInt32);
-        if (v) out = v->AsUInt32();
-        return v;
-    }
-    bool I32(const Object& o, std::string_view n, int32_t& out) {
-        const Value* v = Get(o, n, PrimitiveType::Int32);
-        if (v) out = v->AsInt32();
-        return v;
-    }
-    bool Bool(const Object& o, std::string_view n, bool& out) {
-        const Value* v = Get(o, n, PrimitiveType::Boolean);
-        if (v) out = v->AsBool();
-        return v;
-    }
-    bool Single(const Object& o, std::string_view n, float& out) {
-        const Value* v = Get(o, n, PrimitiveType::Single);
-        if (v) out = v->AsSingle();
-        return v;
+    bool IsPrimitive(const Object& o, std::string_view name, const Value& v, PrimitiveType t) {
+        if (v.Is(t)) return true;
+        return Fail(o.offset, Expected(o, name, fmt::format("a {}", eng::nrbf::Name(t))));
     }
 
-    // A reference member: `out` stays null for a stored null or (when optional) a missing member.
-    bool Ref(const Object& o, std::string_view name, const Object*& out, bool optional) {
-        bool missing = false;
-        const Value* v = Member(o, name, optional ? &missing : nullptr);
+    // The object a reference member refers to; null for a stored null.
+    bool Referent(const Object& o, std::string_view name, const Value& v, const Object*& out) {
         out = nullptr;
-        if (missing) return true;
-        if (!v) return false;
-        if (v->IsNull()) return true;
-        if (v->kind != Value::Kind::Reference)
-            return Fail(o.offset, fmt::format("member {} of {} to be a reference", name, ClassName(o)));
-        out = g_.Find(v->ref);
+        if (v.IsNull()) return true;
+        if (v.kind != Value::Kind::Reference) return Fail(o.offset, Expected(o, name, "a reference"));
+        out = g_.Find(v.ref);
         return true;
     }
 
-    bool Text(const Object& o, std::string_view name, std::string& out) {
-        const Object* s;
-        if (!Ref(o, name, s, false)) return false;
+    template <class T> std::shared_ptr<T> Record(const Object& o) {
+        auto r = std::make_shared<T>();
+        if (!schema::All<T>([&](const auto& m) { return Field(o, m, m.Of(*r)); })) return nullptr;
+        return r;
+    }
+
+    // A member an older layout may lack keeps its starting value when missing.
+    template <class F, class V> bool Field(const Object& o, const F& m, V& out) {
+        using K = typename F::Kind;
+        bool missing = false;
+        const Value* v = Member(o, m.name, m.mayLack ? &missing : nullptr);
+        if (missing) return true;
+        if (!v) return false;
+        if constexpr (K::shape == Shape::Primitive) {
+            if (!IsPrimitive(o, m.name, *v, K::primitive)) return false;
+            out = As<V>(*v);
+            return true;
+        } else if constexpr (K::shape == Shape::Ticks) {
+            if (!IsPrimitive(o, m.name, *v, PrimitiveType::DateTime)) return false;
+            out = v->DateTimeTicks();
+            return true;
+        } else {
+            const Object* r;
+            if (!Referent(o, m.name, *v, r)) return false;
+            if constexpr (K::shape == Shape::Text) return Text(o, m.name, r, out);
+            else if constexpr (K::shape == Shape::Ints) return Ints(o, m.name, r, out);
+            else if constexpr (K::shape == Shape::List) return List<typename K::Element>(o, m.name, r, out);
+            else if constexpr (K::shape == Shape::Ref) {
+                using R = typename K::Record;
+                if (!r) return true;
+                if (!IsClass(r, R::SaveClass)) return Fail(r->offset, Expected(o, m.name, fmt::format("a {}", R::SaveClass)));
+                out = Record<R>(*r);
+                return bool(out);
+            } else {
+                // A value type is never null: then the fault is in the record that holds it.
+                if (!IsClass(r, m.value.name))
+                    return Fail(r ? r->offset : o.offset, Expected(o, m.name, fmt::format("a {}", m.value.name)));
+                const Value* value = Member(*r, "value__");
+                if (!value || !IsPrimitive(*r, "value__", *value, PrimitiveType::Int32)) return false;
+                out = V(value->AsInt32());
+                return true;
+            }
+        }
+    }
+
+    bool Text(const Object& o, std::string_view name, const Object* s, std::string& out) {
         if (!s) {
             out.clear();
             return true;
         }
-        if (s->kind != Object::Kind::String)
-            return Fail(o.offset, fmt::format("member {} of {} to be a String", name, ClassName(o)));
+        if (s->kind != Object::Kind::String) return Fail(o.offset, Expected(o, name, "a String"));
         if (!Spend(s->text.size(), o)) return false;
         out = s->text;
         return true;
     }
 
-    bool IntArray(const Object& o, std::string_view name, std::optional<std::vector<int32_t>>& out, bool optional) {
-        const Object* a;
-        out.reset();
-        if (!Ref(o, name, a, optional)) return false;
-        if (!a) return true;
-        auto what = [&] { return fmt::format("member {} of {} to be an array of Int32", name, ClassName(o)); };
+    template <class V> bool Ints(const Object& o, std::string_view name, const Object* a, V& out) {
+        if (!a) {
+            SetNull(out);
+            return true;
+        }
+        auto what = [&] { return Expected(o, name, "an array of Int32"); };
         if (a->kind != Object::Kind::Array) return Fail(o.offset, what());
         const auto& info = g_.ArrayOf(*a);
         if (info.element.type != BinaryType::Primitive || info.element.primitive != PrimitiveType::Int32 ||
             info.lengths.size() != 1 || (!info.lowerBounds.empty() && info.lowerBounds[0] != 0))
             return Fail(a->offset, what());
         if (!Spend(4 * a->values.size(), *a)) return false;
-        out.emplace();
-        out->reserve(a->values.size());
-        for (const Value& v : a->values) out->push_back(v.AsInt32());
+        auto& ints = Fill(out);
+        ints.reserve(a->values.size());
+        for (const Value& v : a->values) ints.push_back(v.AsInt32());
         return true;
     }
 
-    template <class T>
-    bool List(const Object& o, std::string_view name, std::string_view element, std::optional<RecordList<T>>& out,
-              bool optional, std::shared_ptr<T> (Decoder::*convert)(const Object&)) {
-        const Object* l;
-        out.reset();
-        if (!Ref(o, name, l, optional)) return false;
-        if (!l) return true;
-        auto what = [&] { return fmt::format("member {} of {} to be a list of {}", name, ClassName(o), element); };
+    template <class T, class V> bool List(const Object& o, std::string_view name, const Object* l, V& out) {
+        if (!l) {
+            SetNull(out);
+            return true;
+        }
+        std::string_view element = T::SaveClass;
+        auto what = [&] { return Expected(o, name, fmt::format("a list of {}", element)); };
         if (l->kind != Object::Kind::Class) return Fail(o.offset, what());
         const std::string& type = ClassName(*l);
         bool named = type.size() > ListPrefix.size() + element.size() + 2 && type.starts_with(ListPrefix) &&
@@ -291,454 +464,206 @@ private:
                      (type[ListPrefix.size() + element.size()] == ',' || type[ListPrefix.size() + element.size()] == ']') &&
                      type.ends_with("]]");
         if (!named) return Fail(l->offset, what());
-        int32_t size;
-        if (!I32(*l, "_size", size)) return false;
+        const Value* sizeValue = Member(*l, "_size");
+        if (!sizeValue || !IsPrimitive(*l, "_size", *sizeValue, PrimitiveType::Int32)) return false;
+        int32_t size = sizeValue->AsInt32();
+        const Value* itemsValue = Member(*l, "_items");
         const Object* items;
-        if (!Ref(*l, "_items", items, false)) return false;
+        if (!itemsValue || !Referent(*l, "_items", *itemsValue, items)) return false;
         if (!items || items->kind != Object::Kind::Array || g_.ArrayOf(*items).lengths.size() != 1)
             return Fail(l->offset, fmt::format("the _items of {} to be an array", type));
         if (size < 0 || size_t(size) > items->values.size())
             return Fail(l->offset, fmt::format("a list _size of 0 to {}, found {}", items->values.size(), size));
         if (!Spend(16 * size_t(size), *l)) return false;
-        out.emplace();
-        out->reserve(size_t(size));
+        auto& list = Fill(out);
+        list.reserve(size_t(size));
         for (int32_t i = 0; i < size; ++i) {
             const Value& v = items->values[size_t(i)];
             const Object* e = v.kind == Value::Kind::Reference ? g_.Find(v.ref) : nullptr;
             if (!e || e->kind != Object::Kind::Class || ClassName(*e) != element)
                 return Fail(items->offset, fmt::format("element {} of {} to be a {} record", i, name, element));
-            auto r = (this->*convert)(*e);
+            auto r = Record<T>(*e);
             if (!r) return false;
-            out->push_back(std::move(r));
+            list.push_back(std::move(r));
         }
         return true;
     }
-
-    std::shared_ptr<GameRecordData> Game(const Object& o) {
-        auto r = std::make_shared<GameRecordData>();
-        if (!I32(o, "id", r->id) || !I32(o, "highScore", r->highScore) || !I32(o, "trophies", r->trophies)) return nullptr;
-        return r;
-    }
-
-    std::shared_ptr<MissionData> Mission(const Object& o) {
-        auto r = std::make_shared<MissionData>();
-        if (!Text(o, "missionId", r->missionId) || !I32(o, "gameId", r->gameId) || !U32(o, "current", r->current) ||
-            !U32(o, "target", r->target) || !U32(o, "reward", r->reward) || !Bool(o, "complete", r->complete) ||
-            !Bool(o, "collected", r->collected))
-            return nullptr;
-        const Object* t;
-        if (!Ref(o, "missionType", t, false)) return nullptr;
-        if (!IsClass(t, "MissionData+MissionType", "member missionType of MissionData to be a MissionData+MissionType")) return nullptr;
-        int32_t value;
-        if (!I32(*t, "value__", value)) return nullptr;
-        r->missionType = MissionData::MissionType(value);
-        return r;
-    }
-
-    std::shared_ptr<UpgradedData> Upgrade(const Object& o) {
-        auto r = std::make_shared<UpgradedData>();
-        std::optional<std::vector<int32_t>> amounts;
-        if (!Text(o, "id", r->id) || !I32(o, "level", r->level) || !IntArray(o, "fragmentAmount", amounts, false))
-            return nullptr;
-        r->fragmentAmount = amounts ? std::move(*amounts) : std::vector<int32_t>{};
-        return r;
-    }
-
-    std::shared_ptr<AchievementRecord> Achievement(const Object& o) {
-        auto r = std::make_shared<AchievementRecord>();
-        if (!Text(o, "id", r->id) || !I32(o, "level", r->level) || !Single(o, "progress", r->progress) ||
-            !Bool(o, "complete", r->complete))
-            return nullptr;
-        return r;
-    }
-
-    std::shared_ptr<TowerContain> Floor(const Object& o) {
-        auto r = std::make_shared<TowerContain>();
-        if (!I32(o, "gameId", r->gameId) || !I32(o, "gameReward", r->gameReward)) return nullptr;
-        return r;
-    }
-
-    std::shared_ptr<TowerData> Tower(const Object& o) {
-        auto r = std::make_shared<TowerData>();
-        if (!I32(o, "life", r->life) || !I32(o, "goal", r->goal) || !I32(o, "currentFloor", r->currentFloor) ||
-            !I32(o, "currentHighScore", r->currentHighScore) || !I32(o, "highScoreFloor", r->highScoreFloor) ||
-            !I32(o, "highScorePoint", r->highScorePoint))
-            return nullptr;
-        std::optional<RecordList<TowerContain>> floors;
-        if (!List<TowerContain>(o, "towerList", "TowerSystem+TowerContain", floors, false, &Decoder::Floor)) return nullptr;
-        if (floors) r->towerList = std::move(*floors);
-        return r;
-    }
 };
 
-TypeInfo Prim(PrimitiveType t) { return TypeInfo::Prim(t); }
-TypeInfo PrimArray(PrimitiveType t) { return TypeInfo::PrimArray(t); }
-TypeInfo Str() { return TypeInfo::Of(BinaryType::String); }
-TypeInfo SysClass(std::string n) { return TypeInfo::SystemClass(std::move(n)); }
-
-// Builds the object graph of a record with the classes and member order the game has always used.
+// Builds the object graph of a record with the classes and member order of the member lists.
 class Encoder {
 public:
-    Encoder() : lib_(b_.AddLibrary(std::string(LibraryName))) { b_.Reserve(512); }
+    Encoder() : lib_(b_.AddLibrary(std::string(LibraryName))) {
+        b_.Reserve(512);
+        classes_.fill(NoClass);
+    }
 
     std::optional<Error> error;
 
-    eng::nrbf::Graph Build(const Data& d) {
-        auto u32 = Prim(PrimitiveType::UInt32), i32 = Prim(PrimitiveType::Int32), flag = Prim(PrimitiveType::Boolean);
-        uint32_t dataClass = Cached(dataClass_, "SaveFile.Data",
-            [&] { return Members{{"level", u32}, {"coins", u32}, {"points", u32}, {"lastloginTime", Prim(PrimitiveType::DateTime)},
-             {"totalDaysPlayed", u32}, {"totalGamesPlayed", u32}, {"totalTapCounts", u32}, {"exp", u32},
-             {"totalTimeOut", Prim(PrimitiveType::Double)}, {"rewardExp", i32}, {"rewardPoint", i32},
-             {"rewardCoins", i32}, {"rewardFragment", PrimArray(PrimitiveType::Int32)}, {"adsBonus", u32},
-             {"adsTimer", Prim(PrimitiveType::Single)}, {"fragmentList", PrimArray(PrimitiveType::Int32)},
-             {"unlockGame", SysClass(ListTypeName("GameRecordData"))},
-             {"mission", SysClass(ListTypeName("MissionData"))},
-             {"upgrade", SysClass(ListTypeName("UpgradedData"))},
-             {"achieve", SysClass(ListTypeName("AchievementRecord"))},
-             {"towerData", Cls("TowerSystem+TowerData")}, {"dailyMissionReset", flag}, {"bgm", flag},
-             {"sfx", flag}, {"vibration", flag}, {"notification", flag}}; });
-        if (d.lastloginTime < 0 || d.lastloginTime > eng::nrbf::MaxDateTimeTicks)
-            Fail("a lastloginTime between year 1 and year 9999");
-
-        std::vector<Value> v;
-        v.reserve(26);
-        v.push_back(Value::UInt32(d.level));
-        v.push_back(Value::UInt32(d.coins));
-        v.push_back(Value::UInt32(d.points));
-        v.push_back(Value::DateTime(d.lastloginTime));
-        v.push_back(Value::UInt32(d.totalDaysPlayed));
-        v.push_back(Value::UInt32(d.totalGamesPlayed));
-        v.push_back(Value::UInt32(d.totalTapCounts));
-        v.push_back(Value::UInt32(d.exp));
-        v.push_back(Value::Double(d.totalTimeOut));
-        v.push_back(Value::Int32(d.rewardExp));
-        v.push_back(Value::Int32(d.rewardPoint));
-        v.push_back(Value::Int32(d.rewardCoins));
-        v.push_back(IntArray(d.rewardFragment));
-        v.push_back(Value::UInt32(d.adsBonus));
-        v.push_back(Value::Single(d.adsTimer));
-        v.push_back(IntArray(d.fragmentList));
-        v.push_back(List(d.unlockGame, "GameRecordData", &Encoder::Game));
-        v.push_back(List(d.mission, "MissionData", &Encoder::Mission));
-        v.push_back(List(d.upgrade, "UpgradedData", &Encoder::Upgrade));
-        v.push_back(List(d.achieve, "AchievementRecord", &Encoder::Achievement));
-        v.push_back(d.towerData ? Tower(*d.towerData) : Value::Null());
-        v.push_back(Value::Bool(d.dailyMissionReset));
-        v.push_back(Value::Bool(d.bgm));
-        v.push_back(Value::Bool(d.sfx));
-        v.push_back(Value::Bool(d.vibration));
-        v.push_back(Value::Bool(d.notification));
-        int32_t root = b_.AddObject(dataClass, std::move(v));
-        b_.SetRoot(root);
+    Graph Build(const Data& d) {
+        b_.SetRoot(Record(d).ref);
         return b_.Take();
     }
 
 private:
+    static constexpr uint32_t NoClass = UINT32_MAX;
     eng::nrbf::Builder b_;
     int32_t lib_;
-    std::vector<std::pair<std::string, uint32_t>> classes_;  // few: a scan beats a map
+    std::array<uint32_t, MaxClasses> classes_;  // by layout slot: the graph's class index
     std::map<std::string, int32_t, std::less<>> strings_;
 
     void Fail(std::string msg) {
         if (!error) error = Error{0, std::move(msg)};
     }
 
-    TypeInfo Cls(std::string n) { return TypeInfo::Class(std::move(n), lib_); }
-
-    static constexpr uint32_t NoClass = UINT32_MAX;
-    uint32_t gameClass_ = NoClass, missionClass_ = NoClass, typeClass_ = NoClass, upgradeClass_ = NoClass,
-             achieveClass_ = NoClass, floorClass_ = NoClass, towerClass_ = NoClass, dataClass_ = NoClass;
-    template <class F> uint32_t Cached(uint32_t& slot, std::string_view name, F members) {
-        if (slot == NoClass) slot = Class(name, members);
-        return slot;
-    }
-
-    // Each class is described once; later calls with the same name return the first index.
-    using Members = std::vector<std::pair<std::string, TypeInfo>>;
-    template <class F> uint32_t Class(std::string_view name, F members, bool system = false) {
-        for (const auto& [n, index] : classes_)
-            if (n == name) return index;
-        return AddClass(name, members(), system);
-    }
-    uint32_t AddClass(std::string_view name, Members members, bool system) {
-        ClassInfo c;
-        c.name = std::string(name);
-        c.system = system;
-        c.libraryId = system ? 0 : lib_;
-        for (auto& [n, t] : members) {
-            c.memberNames.push_back(n);
-            c.memberTypes.push_back(t);
-        }
-        uint32_t index = b_.AddClass(std::move(c));
-        classes_.emplace_back(std::string(name), index);
-        return index;
-    }
-
-    Value String(const std::string& s) {
-        auto it = strings_.find(s);
-        if (it == strings_.end()) it = strings_.emplace(s, b_.AddString(s)).first;
-        return Value::Ref(it->second);
-    }
-
-    Value IntArray(const std::vector<int32_t>& a) {
-        std::vector<Value> v;
-        v.reserve(a.size());
-        for (int32_t x : a) v.push_back(Value::Int32(x));
-        return Value::Ref(b_.AddPrimitiveArray(PrimitiveType::Int32, std::move(v)));
-    }
-    Value IntArray(const std::optional<std::vector<int32_t>>& a) { return a ? IntArray(*a) : Value::Null(); }
-
-    // Capacity as the platform's list reaches it by appending: 0, then 4, doubling.
-    static size_t Capacity(size_t count) {
-        if (count == 0) return 0;
-        size_t c = 4;
-        while (c < count) c *= 2;
+    // Each class is described once, the first time an object of it is added.
+    template <class F> uint32_t Class(const ClassLayout& l, F describe) {
+        uint32_t& c = classes_[l.slot];
+        if (c == NoClass) c = b_.AddClass(describe());
         return c;
     }
 
-    template <class T>
-    Value List(const RecordList<T>& list, std::string_view element, Value (Encoder::*convert)(const T&)) {
+    template <class T> Value Record(const T& r) {
+        uint32_t c = Class(RecordLayout<T>(), [&] { return RecordClass<T>(lib_); });
+        std::vector<Value> v;
+        v.reserve(schema::MemberCount<T>);
+        schema::ForEach<T>([&](const auto& m) { v.push_back(Field(m, m.Of(r))); });
+        return Value::Ref(b_.AddObject(c, v));
+    }
+
+    template <class F, class V> Value Field(const F& m, const V& v) {
+        using K = typename F::Kind;
+        if constexpr (K::shape == Shape::Primitive) {
+            return ValueOf(v);
+        } else if constexpr (K::shape == Shape::Ticks) {
+            if (v < 0 || v > eng::nrbf::MaxDateTimeTicks) Fail(TicksRange(m.name));
+            return Value::DateTime(v);
+        } else if constexpr (K::shape == Shape::Text) {
+            auto it = strings_.find(v);
+            if (it == strings_.end()) it = strings_.emplace(v, b_.AddString(v)).first;
+            return Value::Ref(it->second);
+        } else if constexpr (K::shape == Shape::Ints) {
+            const auto* a = Present(v);
+            if (!a) return Value::Null();
+            std::vector<Value> values;
+            values.reserve(a->size());
+            for (int32_t x : *a) values.push_back(Value::Int32(x));
+            return Value::Ref(b_.AddPrimitiveArray(PrimitiveType::Int32, values));
+        } else if constexpr (K::shape == Shape::List) {
+            const auto* l = Present(v);
+            return l ? List(*l) : Value::Null();
+        } else if constexpr (K::shape == Shape::Ref) {
+            return v ? Record(*v) : Value::Null();
+        } else {
+            uint32_t c = Class(EnumLayout<V>(m.value.name), [&] { return EnumClass(m.value.name, lib_); });
+            return Value::Ref(b_.AddObject(c, {Value::Int32(int32_t(v))}, true));
+        }
+    }
+
+    template <class T> Value List(const RecordList<T>& list) {
         std::vector<Value> items(Capacity(list.size()));
         for (size_t i = 0; i < list.size(); ++i) {
             if (!list[i]) {
-                Fail(fmt::format("a {} record at position {} of its list", element, i));
+                Fail(Hole(T::SaveClass, i));
                 continue;
             }
-            items[i] = (this->*convert)(*list[i]);
+            items[i] = Record(*list[i]);
         }
-        std::string arrayName = fmt::format("{}[]", element);
-        uint32_t listClass = Class(ListTypeName(element),
-                                   [&] { return Members{{"_items", Cls(arrayName)}, {"_size", Prim(PrimitiveType::Int32)},
-                                    {"_version", Prim(PrimitiveType::Int32)}}; },
-                                   true);
-        int32_t array = b_.AddClassArray(Cls(std::string(element)), std::move(items));
+        uint32_t listClass = Class(ListLayout<T>(), [&] { return ListClass<T>(lib_); });
+        int32_t array = b_.AddClassArray(TypeInfo::Class(std::string(T::SaveClass), lib_), items);
         // _version counts the appends that built the list.
-        return Value::Ref(b_.AddObject(listClass, {Value::Ref(array), Value::Int32(int32_t(list.size())),
-                                                   Value::Int32(int32_t(list.size()))}));
-    }
-    template <class T>
-    Value List(const std::optional<RecordList<T>>& list, std::string_view element, Value (Encoder::*convert)(const T&)) {
-        return list ? List(*list, element, convert) : Value::Null();
-    }
-
-    Value Game(const GameRecordData& g) {
-        auto i32 = Prim(PrimitiveType::Int32);
-        uint32_t c = Cached(gameClass_, "GameRecordData", [&] { return Members{{"id", i32}, {"highScore", i32}, {"trophies", i32}}; });
-        return Value::Ref(b_.AddObject(c, {Value::Int32(g.id), Value::Int32(g.highScore), Value::Int32(g.trophies)}));
-    }
-
-    Value Mission(const MissionData& m) {
-        auto u32 = Prim(PrimitiveType::UInt32), flag = Prim(PrimitiveType::Boolean);
-        uint32_t c = Cached(missionClass_, "MissionData", [&] { return Members{{"missionId", Str()}, {"gameId", Prim(PrimitiveType::Int32)},
-                                           {"current", u32}, {"target", u32}, {"reward", u32}, {"complete", flag},
-                                           {"collected", flag}, {"missionType", Cls("MissionData+MissionType")}}; });
-        uint32_t e = Cached(typeClass_, "MissionData+MissionType", [&] { return Members{{"value__", Prim(PrimitiveType::Int32)}}; });
-        Value id = String(m.missionId);
-        Value type = Value::Ref(b_.AddObject(e, {Value::Int32(int32_t(m.missionType))}, true));
-        return Value::Ref(b_.AddObject(c, {id, Value::Int32(m.gameId), Value::UInt32(m.current),
-                                           Value::UInt32(m.target), Value::UInt32(m.reward), Value::Bool(m.complete),
-                                           Value::Bool(m.collected), type}));
-    }
-
-    Value Upgrade(const UpgradedData& u) {
-        uint32_t c = Cached(upgradeClass_, "UpgradedData", [&] { return Members{{"id", Str()}, {"level", Prim(PrimitiveType::Int32)},
-                                            {"fragmentAmount", PrimArray(PrimitiveType::Int32)}}; });
-        Value id = String(u.id);
-        return Value::Ref(b_.AddObject(c, {id, Value::Int32(u.level), IntArray(u.fragmentAmount)}));
-    }
-
-    Value Achievement(const AchievementRecord& a) {
-        uint32_t c = Cached(achieveClass_, "AchievementRecord", [&] { return Members{{"id", Str()}, {"level", Prim(PrimitiveType::Int32)},
-                                                 {"progress", Prim(PrimitiveType::Single)},
-                                                 {"complete", Prim(PrimitiveType::Boolean)}}; });
-        Value id = String(a.id);
-        return Value::Ref(b_.AddObject(c, {id, Value::Int32(a.level), Value::Single(a.progress), Value::Bool(a.complete)}));
-    }
-
-    Value Floor(const TowerContain& f) {
-        auto i32 = Prim(PrimitiveType::Int32);
-        uint32_t c = Cached(floorClass_, "TowerSystem+TowerContain", [&] { return Members{{"gameId", i32}, {"gameReward", i32}}; });
-        return Value::Ref(b_.AddObject(c, {Value::Int32(f.gameId), Value::Int32(f.gameReward)}));
-    }
-
-    Value Tower(const TowerData& t) {
-        auto i32 = Prim(PrimitiveType::Int32);
-        uint32_t c = Cached(towerClass_, "TowerSystem+TowerData",
-                           [&] { return Members{{"life", i32}, {"goal", i32}, {"currentFloor", i32}, {"currentHighScore", i32},
-                            {"highScoreFloor", i32}, {"highScorePoint", i32},
-                            {"towerList", SysClass(ListTypeName("TowerSystem+TowerContain"))}}; });
-        Value list = List(t.towerList, "TowerSystem+TowerContain", &Encoder::Floor);
-        return Value::Ref(b_.AddObject(c, {Value::Int32(t.life), Value::Int32(t.goal), Value::Int32(t.currentFloor),
-                                           Value::Int32(t.currentHighScore), Value::Int32(t.highScoreFloor),
-                                           Value::Int32(t.highScorePoint), list}));
+        int32_t size = int32_t(list.size());
+        return Value::Ref(b_.AddObject(listClass, {Value::Ref(array), Value::Int32(size), Value::Int32(size)}));
     }
 };
 
-}  // namespace
+// What the direct writer needs to know before it starts: the first value the format cannot hold
+// (in the order the graph encoder meets them), the most bytes the stream can take, and how many
+// objects and texts it holds.
+struct Measure {
+    std::optional<Error> error;
+    size_t bytes = 0;
+    size_t objects = 0;  // queued, i.e. written after the record that refers to them
+    size_t texts = 0;
 
-// The layout Encode writes, as byte strings: the metadata of each class once, then everything
-// in the order the platform serializer uses. Encode writes from it and Decode reads by it,
-// comparing the metadata byte for byte instead of building classes and looking members up.
-namespace {
+    static constexpr size_t Header = 9, TextMost = 10, RefSize = 5;
 
-static_assert(std::endian::native == std::endian::little);
-
-// The root takes id 1 and the game's library, written just before it, id 2.
-constexpr int32_t OurLibrary = 2;
-
-enum ClassId : uint8_t {
-    CData, CGame, CMission, CMissionType, CUpgrade, CAchievement, CTower, CFloor,
-    CGameList, CMissionList, CUpgradeList, CAchievementList, CFloorList, ClassCount
-};
-
-// The element classes of the five lists, in the order of the ClassId list entries.
-enum Element : uint8_t { EGame, EMission, EUpgrade, EAchievement, EFloor, ElementCount };
-constexpr std::string_view ElementName[ElementCount] = {"GameRecordData", "MissionData", "UpgradedData",
-                                                        "AchievementRecord", "TowerSystem+TowerContain"};
-constexpr ClassId ListClass(Element e) { return ClassId(int(CGameList) + int(e)); }
-constexpr bool IsList(ClassId c) { return c >= CGameList; }
-
-struct Sink {
-    std::vector<uint8_t> b;
-    void U8(uint8_t v) { b.push_back(v); }
-    void I32(int32_t v) {
-        for (int k = 0; k < 4; ++k) b.push_back(uint8_t(uint32_t(v) >> (8 * k)));
-    }
-    void Str(std::string_view s) {
-        uint32_t n = uint32_t(s.size());
-        for (; n >= 0x80; n >>= 7) b.push_back(uint8_t(n | 0x80));
-        b.push_back(uint8_t(n));
-        b.insert(b.end(), s.begin(), s.end());
-    }
-};
-
-struct MemberDef {
-    std::string_view name;
-    BinaryType type;
-    PrimitiveType primitive = PrimitiveType::Int32;
-    std::string className = {};  // Class and SystemClass members
-};
-
-struct Layout {
-    std::vector<uint8_t> library;             // the whole library record
-    std::vector<uint8_t> meta[ClassCount];    // a class record after its type byte and object id
-    std::vector<uint8_t> items[ElementCount]; // the element type that ends a list's _items header
-
-    Layout() {
-        Sink lib;
-        lib.U8(12);
-        lib.I32(OurLibrary);
-        lib.Str(LibraryName);
-        library = std::move(lib.b);
-
-        const auto P = [](std::string_view n, PrimitiveType t) { return MemberDef{n, BinaryType::Primitive, t}; };
-        const auto I = [&](std::string_view n) { return P(n, PrimitiveType::Int32); };
-        const auto U = [&](std::string_view n) { return P(n, PrimitiveType::UInt32); };
-        const auto B = [&](std::string_view n) { return P(n, PrimitiveType::Boolean); };
-        const auto Ints = [](std::string_view n) { return MemberDef{n, BinaryType::PrimitiveArray, PrimitiveType::Int32}; };
-        const auto Text = [](std::string_view n) { return MemberDef{n, BinaryType::String}; };
-        const auto Cls = [](std::string_view n, std::string_view c) {
-            return MemberDef{n, BinaryType::Class, PrimitiveType::Int32, std::string(c)};
-        };
-        const auto ListOf = [](std::string_view n, std::string_view e) {
-            return MemberDef{n, BinaryType::SystemClass, PrimitiveType::Int32, ListTypeName(e)};
-        };
-        meta[CData] = Meta("SaveFile.Data", false,
-                           {U("level"), U("coins"), U("points"), P("lastloginTime", PrimitiveType::DateTime),
-                            U("totalDaysPlayed"), U("totalGamesPlayed"), U("totalTapCounts"), U("exp"),
-                            P("totalTimeOut", PrimitiveType::Double), I("rewardExp"), I("rewardPoint"),
-                            I("rewardCoins"), Ints("rewardFragment"), U("adsBonus"), P("adsTimer", PrimitiveType::Single),
-                            Ints("fragmentList"), ListOf("unlockGame", ElementName[EGame]),
-                            ListOf("mission", ElementName[EMission]), ListOf("upgrade", ElementName[EUpgrade]),
-                            ListOf("achieve", ElementName[EAchievement]), Cls("towerData", "TowerSystem+TowerData"),
-                            B("dailyMissionReset"), B("bgm"), B("sfx"), B("vibration"), B("notification")});
-        meta[CGame] = Meta("GameRecordData", false, {I("id"), I("highScore"), I("trophies")});
-        meta[CMission] = Meta("MissionData", false,
-                              {Text("missionId"), I("gameId"), U("current"), U("target"), U("reward"), B("complete"),
-                               B("collected"), Cls("missionType", "MissionData+MissionType")});
-        meta[CMissionType] = Meta("MissionData+MissionType", false, {I("value__")});
-        meta[CUpgrade] = Meta("UpgradedData", false, {Text("id"), I("level"), Ints("fragmentAmount")});
-        meta[CAchievement] = Meta("AchievementRecord", false,
-                                  {Text("id"), I("level"), P("progress", PrimitiveType::Single), B("complete")});
-        meta[CTower] = Meta("TowerSystem+TowerData", false,
-                            {I("life"), I("goal"), I("currentFloor"), I("currentHighScore"), I("highScoreFloor"),
-                             I("highScorePoint"), ListOf("towerList", ElementName[EFloor])});
-        meta[CFloor] = Meta("TowerSystem+TowerContain", false, {I("gameId"), I("gameReward")});
-        for (int e = 0; e < ElementCount; ++e) {
-            std::string_view name = ElementName[e];
-            meta[ListClass(Element(e))] = Meta(ListTypeName(name), true,
-                                               {Cls("_items", fmt::format("{}[]", name)), I("_size"), I("_version")});
-            Sink s;
-            s.U8(uint8_t(BinaryType::Class));
-            s.Str(name);
-            s.I32(OurLibrary);
-            items[e] = std::move(s.b);
-        }
+    void Fail(std::string msg) {
+        if (!error) error = Error{0, std::move(msg)};
     }
 
-    static std::vector<uint8_t> Meta(std::string_view name, bool system, std::initializer_list<MemberDef> members) {
-        Sink s;
-        s.Str(name);
-        s.I32(int32_t(members.size()));
-        for (const MemberDef& m : members) s.Str(m.name);
-        for (const MemberDef& m : members) s.U8(uint8_t(m.type));
-        for (const MemberDef& m : members) {
-            switch (m.type) {
-            case BinaryType::Primitive: case BinaryType::PrimitiveArray: s.U8(uint8_t(m.primitive)); break;
-            case BinaryType::SystemClass: s.Str(m.className); break;
-            case BinaryType::Class: s.Str(m.className); s.I32(OurLibrary); break;
-            default: break;
+    template <class T> void Record(const T& r) {
+        bytes += Header;
+        schema::ForEach<T>([&](const auto& m) {
+            using K = KindOf<decltype(m)>;
+            const auto& v = m.Of(r);
+            if constexpr (K::shape == Shape::Primitive) {
+                bytes += sizeof v;
+            } else if constexpr (K::shape == Shape::Ticks) {
+                bytes += 8;
+                if (v < 0 || v > eng::nrbf::MaxDateTimeTicks) Fail(TicksRange(m.name));
+            } else if constexpr (K::shape == Shape::Text) {
+                bytes += TextMost + v.size();
+                ++texts;
+            } else if constexpr (K::shape == Shape::Ints) {
+                bytes += RefSize;
+                if (const auto* a = Present(v)) {
+                    bytes += 10 + 4 * a->size();
+                    ++objects;
+                }
+            } else if constexpr (K::shape == Shape::List) {
+                using E = typename K::Element;
+                bytes += RefSize;
+                if (const auto* l = Present(v)) {
+                    // The list, then its _items: header, element type, references and the null run.
+                    bytes += Header + 13 + 14 + ListLayout<E>().items.size() + RefSize * l->size() + 5;
+                    objects += 2 + l->size();
+                    for (size_t i = 0; i < l->size(); ++i) {
+                        if ((*l)[i]) Record(*(*l)[i]);
+                        else Fail(Hole(E::SaveClass, i));
+                    }
+                }
+            } else if constexpr (K::shape == Shape::Ref) {
+                bytes += RefSize;
+                if (v) {
+                    ++objects;
+                    Record(*v);
+                }
+            } else {
+                bytes += Header + 4;
             }
-        }
-        if (!system) s.I32(OurLibrary);
-        return std::move(s.b);
+        });
     }
 };
-
-const Layout& TheLayout() {
-    static const Layout layout;
-    return layout;
-}
-
-// Record type bytes.
-enum : uint8_t {
-    RClassWithId = 1, RSystemClass = 4, RClass = 5, RString = 6, RBinaryArray = 7, RReference = 9, RNull = 10,
-    REnd = 11, RNulls256 = 13, RNulls = 14, RPrimitiveArray = 15,
-};
-constexpr uint8_t FullRecord(ClassId c) { return IsList(c) ? RSystemClass : RClass; }
 
 // Writes the stream straight from the record: the objects in the order the graph writer would
-// emit them (root, then referenced objects first come first written, text and the mission type
-// in place), with ids handed out in the same order.
+// emit them (root, then referenced objects first come first written, text and enumerations in
+// place), with ids handed out in the same order.
 class StreamEncoder {
 public:
-    explicit StreamEncoder(const Data& d) : d_(d), l_(TheLayout()) {}
+    explicit StreamEncoder(const Data& d) : d_(d) {}
 
     eng::nrbf::Result<std::vector<uint8_t>> Run() {
-        if (auto e = Check()) return *e;
-        size_t objects = 0;
-        out_.resize(Bound(objects));
-        queue_.reserve(objects);
-        texts_.Reserve(Len(d_.mission) + Len(d_.upgrade) + Len(d_.achieve));
+        Measure m;
+        m.Record(d_);
+        if (m.error) return *m.error;
+        const auto& library = LibraryRecord();
+        out_.resize(17 + library.size() + MetaBound<Data>() + m.bytes + 1);
+        queue_.reserve(m.objects);
+        texts_.Reserve(m.texts);
 
-        Room(17 + l_.library.size());
         U8(0);
         I32(1);
         I32(-1);
         I32(1);
         I32(0);
-        Put(l_.library);
+        Put(library);
         counter_ = OurLibrary;
-        Root();
+        ClassHeader(RecordLayout<Data>(), 1);
+        Members(d_);
         while (head_ < queue_.size()) {
             Queued q = queue_[head_++];
-            switch (q.what) {
-            case What::Ints: Ints(q.id, *static_cast<const std::vector<int32_t>*>(q.p)); break;
-            case What::Tower: Tower(q.id, *static_cast<const TowerData*>(q.p)); break;
-            case What::List: List(q); break;
-            case What::Items: Items(q); break;
-            case What::Element: ElementRecord(q); break;
-            }
+            (this->*q.write)(q);
         }
         Room(1);
         U8(REnd);
@@ -747,10 +672,8 @@ public:
     }
 
 private:
-    enum class What : uint8_t { Ints, Tower, List, Items, Element };
     struct Queued {
-        What what;
-        Element element;
+        void (StreamEncoder::*write)(const Queued&);
         int32_t id;
         const void* p;
     };
@@ -789,87 +712,13 @@ private:
     };
 
     const Data& d_;
-    const Layout& l_;
     std::vector<uint8_t> out_;
     size_t pos_ = 0;
     int32_t counter_ = 0;
-    int32_t meta_[ClassCount] = {};
+    int32_t meta_[MaxClasses] = {};  // by layout slot: the id of the first object of the class
     std::vector<Queued> queue_;
     size_t head_ = 0;
     TextIds texts_;
-
-    template <class T> static size_t Len(const std::optional<RecordList<T>>& l) { return l ? l->size() : 0; }
-
-    // The first value the format cannot hold, in the order the graph encoder meets them.
-    std::optional<Error> Check() const {
-        if (d_.lastloginTime < 0 || d_.lastloginTime > eng::nrbf::MaxDateTimeTicks)
-            return Error{0, "a lastloginTime between year 1 and year 9999"};
-        std::optional<Error> e;
-        auto holes = [&](const auto& list, Element el) {
-            for (size_t i = 0; i < list.size() && !e; ++i)
-                if (!list[i]) e = Error{0, fmt::format("a {} record at position {} of its list", ElementName[el], i)};
-        };
-        if (d_.unlockGame) holes(*d_.unlockGame, EGame);
-        if (d_.mission) holes(*d_.mission, EMission);
-        if (d_.upgrade) holes(*d_.upgrade, EUpgrade);
-        if (d_.achieve) holes(*d_.achieve, EAchievement);
-        if (d_.towerData) holes(d_.towerData->towerList, EFloor);
-        return e;
-    }
-
-    // The most bytes the stream can take: every class's metadata, plus each record at its
-    // longest (a text in place, the longest forms of counts and null runs). `objects` counts
-    // what will be queued.
-    size_t Bound(size_t& objects) const {
-        constexpr size_t Header = 9, TextMost = 10;
-        size_t n = 17 + l_.library.size() + Header + 104 + 1;
-        for (const auto& m : l_.meta) n += m.size();
-        for (const auto& t : l_.items) n += t.size();
-        auto ints = [&](size_t count) {
-            n += 10 + 4 * count;
-            ++objects;
-        };
-        auto list = [&](size_t count) {
-            n += Header + 13 + 14 + 5 * count + 5;
-            objects += 2 + count;
-        };
-        if (d_.rewardFragment) ints(d_.rewardFragment->size());
-        if (d_.fragmentList) ints(d_.fragmentList->size());
-        if (d_.unlockGame) {
-            list(d_.unlockGame->size());
-            n += (Header + 12) * d_.unlockGame->size();
-        }
-        if (d_.mission) {
-            list(d_.mission->size());
-            for (const auto& m : *d_.mission) n += Header + TextMost + m->missionId.size() + 18 + Header + 4;
-        }
-        if (d_.upgrade) {
-            list(d_.upgrade->size());
-            for (const auto& u : *d_.upgrade) {
-                n += Header + TextMost + u->id.size() + 9;
-                ints(u->fragmentAmount.size());
-            }
-        }
-        if (d_.achieve) {
-            list(d_.achieve->size());
-            for (const auto& a : *d_.achieve) n += Header + TextMost + a->id.size() + 9;
-        }
-        if (d_.towerData) {
-            n += Header + 29;
-            ++objects;
-            list(d_.towerData->towerList.size());
-            n += (Header + 8) * d_.towerData->towerList.size();
-        }
-        return n;
-    }
-
-    // Capacity as the platform's list reaches it by appending: 0, then 4, doubling.
-    static size_t Capacity(size_t count) {
-        if (count == 0) return 0;
-        size_t c = 4;
-        while (c < count) c *= 2;
-        return c;
-    }
 
     void Room(size_t n) {
         if (out_.size() - pos_ < n) out_.resize(std::max(2 * out_.size(), pos_ + n));
@@ -881,39 +730,32 @@ private:
         pos_ += sizeof v;
     }
     void I32(int32_t v) { Raw(v); }
-    void U32(uint32_t v) { Raw(v); }
-    void Bool(bool v) { U8(v ? 1 : 0); }
     void Put(const std::vector<uint8_t>& b) {
         std::memcpy(out_.data() + pos_, b.data(), b.size());
         pos_ += b.size();
     }
 
     // The header of a class record: the metadata with the first object of a class, its id after.
-    void ClassHeader(ClassId c, int32_t id) {
-        Room(9 + l_.meta[c].size());
-        if (meta_[c]) {
+    void ClassHeader(const ClassLayout& c, int32_t id) {
+        Room(9 + c.meta.size());
+        if (int32_t first = meta_[c.slot]) {
             U8(RClassWithId);
             I32(id);
-            I32(meta_[c]);
+            I32(first);
             return;
         }
-        U8(FullRecord(c));
+        U8(c.record);
         I32(id);
-        Put(l_.meta[c]);
-        meta_[c] = id;
+        Put(c.meta);
+        meta_[c.slot] = id;
     }
 
     // A member referring to an object written later: it gets the next id now.
-    // `e` names the element class of a list and of its _items.
-    void Ref(What what, const void* p, Element e = ElementCount) {
+    void Ref(void (StreamEncoder::*write)(const Queued&), const void* p) {
         int32_t id = ++counter_;
-        queue_.push_back({what, e, id, p});
+        queue_.push_back({write, id, p});
         U8(RReference);
         I32(id);
-    }
-    template <class T> void OptionalRef(What what, const std::optional<T>& v, Element e = ElementCount) {
-        if (v) Ref(what, &*v, e);
-        else U8(RNull);
     }
 
     // Text in place the first time, by reference after.
@@ -935,85 +777,77 @@ private:
         pos_ += s.size();
     }
 
-    void Root() {
-        const Data& d = d_;
-        ClassHeader(CData, 1);
-        Room(26 * 5 + 8);
-        U32(d.level);
-        U32(d.coins);
-        U32(d.points);
-        Raw(d.lastloginTime);
-        U32(d.totalDaysPlayed);
-        U32(d.totalGamesPlayed);
-        U32(d.totalTapCounts);
-        U32(d.exp);
-        Raw(d.totalTimeOut);
-        I32(d.rewardExp);
-        I32(d.rewardPoint);
-        I32(d.rewardCoins);
-        OptionalRef(What::Ints, d.rewardFragment);
-        U32(d.adsBonus);
-        Raw(d.adsTimer);
-        OptionalRef(What::Ints, d.fragmentList);
-        OptionalRef(What::List, d.unlockGame, EGame);
-        OptionalRef(What::List, d.mission, EMission);
-        OptionalRef(What::List, d.upgrade, EUpgrade);
-        OptionalRef(What::List, d.achieve, EAchievement);
-        if (d.towerData) Ref(What::Tower, d.towerData.get());
-        else U8(RNull);
-        Bool(d.dailyMissionReset);
-        Bool(d.bgm);
-        Bool(d.sfx);
-        Bool(d.vibration);
-        Bool(d.notification);
+    template <class T> void Members(const T& r) {
+        AllIndexed<T>([&](const auto& m, auto i) {
+            Field<PlainRuns<T>[i]>(m, m.Of(r));
+            return true;
+        });
     }
 
-    void Ints(int32_t id, const std::vector<int32_t>& v) {
+    // `run`: the bytes of the plain members from here on when this one begins a run of them.
+    template <size_t run, class F, class V> void Field(const F& m, const V& v) {
+        using K = typename F::Kind;
+        if constexpr (PlainSize<K>() != 0) {
+            if constexpr (run != 0) Room(run);
+            if constexpr (std::is_same_v<V, bool>) U8(v ? 1 : 0);
+            else Raw(v);
+        } else if constexpr (K::shape == Shape::Text) {
+            Text(v);
+        } else if constexpr (K::shape == Shape::Enum) {
+            // A value type: written in place, with a negative id.
+            ClassHeader(EnumLayout<V>(m.value.name), -(++counter_));
+            Room(4);
+            I32(int32_t(v));
+        } else {
+            Room(5);
+            const void* target = nullptr;
+            void (StreamEncoder::*write)(const Queued&) = nullptr;
+            if constexpr (K::shape == Shape::Ints) {
+                target = Present(v);
+                write = &StreamEncoder::Ints;
+            } else if constexpr (K::shape == Shape::List) {
+                target = Present(v);
+                write = &StreamEncoder::List<typename K::Element>;
+            } else {
+                target = v.get();
+                write = &StreamEncoder::Record<typename K::Record>;
+            }
+            if (target) Ref(write, target);
+            else U8(RNull);
+        }
+    }
+
+    void Ints(const Queued& q) {
+        const auto& v = *static_cast<const std::vector<int32_t>*>(q.p);
         Room(10 + 4 * v.size());
         U8(RPrimitiveArray);
-        I32(id);
+        I32(q.id);
         I32(int32_t(v.size()));
         U8(uint8_t(PrimitiveType::Int32));
         std::memcpy(out_.data() + pos_, v.data(), 4 * v.size());
         pos_ += 4 * v.size();
     }
 
-    template <class T> static const RecordList<T>& ListAt(const void* p) { return *static_cast<const RecordList<T>*>(p); }
-    size_t ListSize(const Queued& q) const {
-        switch (q.element) {
-        case EGame: return ListAt<GameRecordData>(q.p).size();
-        case EMission: return ListAt<MissionData>(q.p).size();
-        case EUpgrade: return ListAt<UpgradedData>(q.p).size();
-        case EAchievement: return ListAt<AchievementRecord>(q.p).size();
-        case EFloor: return ListAt<TowerContain>(q.p).size();
-        default: return 0;
-        }
-    }
-    const void* ListItem(const Queued& q, size_t i) const {
-        switch (q.element) {
-        case EGame: return ListAt<GameRecordData>(q.p)[i].get();
-        case EMission: return ListAt<MissionData>(q.p)[i].get();
-        case EUpgrade: return ListAt<UpgradedData>(q.p)[i].get();
-        case EAchievement: return ListAt<AchievementRecord>(q.p)[i].get();
-        case EFloor: return ListAt<TowerContain>(q.p)[i].get();
-        default: return nullptr;
-        }
+    template <class T> void Record(const Queued& q) {
+        ClassHeader(RecordLayout<T>(), q.id);
+        Members(*static_cast<const T*>(q.p));
     }
 
     // A list: _items (queued), then _size and _version, which counts the appends that built it.
-    void List(const Queued& q) {
-        int32_t size = int32_t(ListSize(q));
-        ClassHeader(ListClass(q.element), q.id);
+    template <class T> void List(const Queued& q) {
+        int32_t size = int32_t(static_cast<const RecordList<T>*>(q.p)->size());
+        ClassHeader(ListLayout<T>(), q.id);
         Room(13);
-        Ref(What::Items, q.p, q.element);
+        Ref(&StreamEncoder::Items<T>, q.p);
         I32(size);
         I32(size);
     }
 
     // A list's _items: its records queued, then the spare room as nulls.
-    void Items(const Queued& q) {
-        size_t size = ListSize(q), cap = Capacity(size);
-        const auto& type = l_.items[q.element];
+    template <class T> void Items(const Queued& q) {
+        const auto& list = *static_cast<const RecordList<T>*>(q.p);
+        size_t size = list.size(), cap = Capacity(size);
+        const auto& type = ListLayout<T>().items;
         Room(14 + type.size() + 5 * size + 5);
         U8(RBinaryArray);
         I32(q.id);
@@ -1021,7 +855,7 @@ private:
         I32(1);
         I32(int32_t(cap));
         Put(type);
-        for (size_t i = 0; i < size; ++i) Ref(What::Element, ListItem(q, i), q.element);
+        for (const auto& e : list) Ref(&StreamEncoder::Record<T>, e.get());
         size_t run = cap - size;
         if (run == 1) {
             U8(RNull);
@@ -1033,78 +867,6 @@ private:
             I32(int32_t(run));
         }
     }
-
-    void ElementRecord(const Queued& q) {
-        switch (q.element) {
-        case EGame: {
-            const auto& g = *static_cast<const GameRecordData*>(q.p);
-            ClassHeader(CGame, q.id);
-            Room(12);
-            I32(g.id);
-            I32(g.highScore);
-            I32(g.trophies);
-            break;
-        }
-        case EMission: {
-            const auto& m = *static_cast<const MissionData*>(q.p);
-            ClassHeader(CMission, q.id);
-            Text(m.missionId);
-            Room(18);
-            I32(m.gameId);
-            U32(m.current);
-            U32(m.target);
-            U32(m.reward);
-            Bool(m.complete);
-            Bool(m.collected);
-            // The mission type is a value type: written in place, with a negative id.
-            int32_t type = -(++counter_);
-            ClassHeader(CMissionType, type);
-            Room(4);
-            I32(int32_t(m.missionType));
-            break;
-        }
-        case EUpgrade: {
-            const auto& u = *static_cast<const UpgradedData*>(q.p);
-            ClassHeader(CUpgrade, q.id);
-            Text(u.id);
-            Room(9);
-            I32(u.level);
-            Ref(What::Ints, &u.fragmentAmount);
-            break;
-        }
-        case EAchievement: {
-            const auto& a = *static_cast<const AchievementRecord*>(q.p);
-            ClassHeader(CAchievement, q.id);
-            Text(a.id);
-            Room(9);
-            I32(a.level);
-            Raw(a.progress);
-            Bool(a.complete);
-            break;
-        }
-        case EFloor: {
-            const auto& f = *static_cast<const TowerContain*>(q.p);
-            ClassHeader(CFloor, q.id);
-            Room(8);
-            I32(f.gameId);
-            I32(f.gameReward);
-            break;
-        }
-        default: break;
-        }
-    }
-
-    void Tower(int32_t id, const TowerData& t) {
-        ClassHeader(CTower, id);
-        Room(29);
-        I32(t.life);
-        I32(t.goal);
-        I32(t.currentFloor);
-        I32(t.currentHighScore);
-        I32(t.highScoreFloor);
-        I32(t.highScorePoint);
-        Ref(What::List, &t.towerList, EFloor);
-    }
 };
 
 // Reads a stream laid out exactly as StreamEncoder writes it (the platform serializer writes the
@@ -1114,8 +876,8 @@ private:
 class StreamDecoder {
 public:
     explicit StreamDecoder(std::span<const uint8_t> in)
-        : p_(in.data()), end_(in.data() + in.size()), l_(TheLayout()), budget_(4 * in.size() + 65536),
-          cells_(in.size() + 65536), maxId_(in.size() / 4 + 2) {}
+        : p_(in.data()), end_(in.data() + in.size()), budget_(4 * in.size() + 65536), cells_(in.size() + 65536),
+          maxId_(in.size() / 4 + 2) {}
 
     std::shared_ptr<Data> Run() {
         if (Left() > eng::nrbf::MaxStreamSize) return nullptr;
@@ -1131,20 +893,17 @@ public:
     }
 
 private:
-    enum class What : uint8_t { Ints, Tower, List, Items, Element };
     struct Pending {
+        bool (StreamDecoder::*read)(const Pending&);
         int32_t id;
-        What what;
-        Element element;
-        int32_t size;  // Items: the list's _size
+        int32_t size;  // _items: the list's _size
         void* target;
     };
     // Per id: not met, met, or a string (Text + its index in texts_).
-    static constexpr uint32_t Taken = 1, Text = 2;
+    static constexpr uint32_t Taken = 1, TextId = 2;
 
     const uint8_t* p_;
     const uint8_t* end_;
-    const Layout& l_;
     size_t budget_;  // the mapping's allowance for copied values, as the general route counts it
     size_t cells_;   // the reader's allowance for array cells
     size_t maxId_;
@@ -1152,7 +911,7 @@ private:
     std::vector<std::string_view> texts_;
     std::vector<Pending> queue_;
     size_t head_ = 0;
-    int32_t meta_[ClassCount] = {};
+    int32_t meta_[MaxClasses] = {};
     int32_t rootId_ = 0;
 
     size_t Left() const { return size_t(end_ - p_); }
@@ -1229,17 +988,17 @@ private:
     }
 
     // The header of a class record of class c; `id` is the object's.
-    bool ClassHeader(ClassId c, int32_t& id) {
+    bool ClassHeader(const ClassLayout& c, int32_t& id) {
         if (!Need(9)) return false;
         uint8_t rec = Take8();
         id = Take32();
-        if (rec == RClassWithId) return meta_[c] != 0 && Take32() == meta_[c];
-        if (rec != FullRecord(c) || meta_[c] != 0 || !Match(l_.meta[c])) return false;
-        meta_[c] = id;
+        if (rec == RClassWithId) return meta_[c.slot] != 0 && Take32() == meta_[c.slot];
+        if (rec != c.record || meta_[c.slot] != 0 || !Match(c.meta)) return false;
+        meta_[c.slot] = id;
         return true;
     }
     // A queued object's record: its id must be the one referred to.
-    bool QueuedHeader(ClassId c, const Pending& q) {
+    bool QueuedHeader(const ClassLayout& c, const Pending& q) {
         int32_t id;
         return ClassHeader(c, id) && id == q.id;
     }
@@ -1254,21 +1013,12 @@ private:
         id = Take32();
         return Claim(id, Taken) ? Slot::Ref : Slot::Bad;
     }
-    bool Queue(int32_t id, What what, void* target, Element e = ElementCount, int32_t size = 0) {
-        queue_.push_back({id, what, e, size, target});
-        return true;
-    }
-    template <class T> bool OptionalRef(std::optional<T>& out, What what, Element e = ElementCount) {
-        int32_t id;
-        switch (RefOrNull(id)) {
-        case Slot::Null: return true;
-        case Slot::Ref: return Queue(id, what, &out.emplace(), e);
-        default: return false;
-        }
+    void Queue(bool (StreamDecoder::*read)(const Pending&), int32_t id, void* target, int32_t size = 0) {
+        queue_.push_back({read, id, size, target});
     }
 
     // A String member: in place, a reference to one met before, or null (read as empty).
-    bool TextMember(std::string& out) {
+    bool Text(std::string& out) {
         if (!Need(1)) return false;
         uint8_t rec = Take8();
         if (rec == RNull) {
@@ -1280,9 +1030,9 @@ private:
         std::string_view t;
         if (rec == RReference) {
             uint32_t* s = IdState(id);
-            if (!s || *s < Text) return false;
-            t = texts_[*s - Text];
-        } else if (rec != RString || !Claim(id, Text + uint32_t(texts_.size())) || !String(t)) {
+            if (!s || *s < TextId) return false;
+            t = texts_[*s - TextId];
+        } else if (rec != RString || !Claim(id, TextId + uint32_t(texts_.size())) || !String(t)) {
             return false;
         } else {
             texts_.push_back(t);
@@ -1294,74 +1044,67 @@ private:
 
     bool Root(Data& d) {
         int32_t id;
-        if (!ClassHeader(CData, id) || id != rootId_ || !Claim(id, Taken)) return false;
-        if (!Need(4 * 3 + 8 + 4 * 4 + 8 + 4 * 3)) return false;
-        Take(d.level);
-        Take(d.coins);
-        Take(d.points);
-        uint64_t when;
-        Take(when);
-        d.lastloginTime = int64_t(when & 0x3FFFFFFFFFFFFFFFull);
-        if (d.lastloginTime > eng::nrbf::MaxDateTimeTicks) return false;
-        Take(d.totalDaysPlayed);
-        Take(d.totalGamesPlayed);
-        Take(d.totalTapCounts);
-        Take(d.exp);
-        Take(d.totalTimeOut);
-        Take(d.rewardExp);
-        Take(d.rewardPoint);
-        Take(d.rewardCoins);
-        if (!OptionalRef(d.rewardFragment, What::Ints) || !Need(8)) return false;
-        Take(d.adsBonus);
-        Take(d.adsTimer);
-        if (!OptionalRef(d.fragmentList, What::Ints) || !OptionalRef(d.unlockGame, What::List, EGame) ||
-            !OptionalRef(d.mission, What::List, EMission) || !OptionalRef(d.upgrade, What::List, EUpgrade) ||
-            !OptionalRef(d.achieve, What::List, EAchievement))
-            return false;
-        switch (RefOrNull(id)) {
-        case Slot::Null: break;
-        case Slot::Ref:
-            d.towerData = std::make_shared<TowerData>();
-            Queue(id, What::Tower, d.towerData.get());
-            break;
-        default: return false;
-        }
-        return Need(5) && TakeBool(d.dailyMissionReset) && TakeBool(d.bgm) && TakeBool(d.sfx) &&
-               TakeBool(d.vibration) && TakeBool(d.notification);
+        return ClassHeader(RecordLayout<Data>(), id) && id == rootId_ && Claim(id, Taken) && Members(d);
     }
 
     bool Body() {
         while (head_ < queue_.size()) {
             Pending q = queue_[head_++];
-            bool ok = false;
-            switch (q.what) {
-            case What::Ints: ok = Ints(q); break;
-            case What::Tower: ok = Tower(q); break;
-            case What::List: ok = List(q); break;
-            case What::Items:
-                switch (q.element) {
-                case EGame: ok = Items<GameRecordData>(q); break;
-                case EMission: ok = Items<MissionData>(q); break;
-                case EUpgrade: ok = Items<UpgradedData>(q); break;
-                case EAchievement: ok = Items<AchievementRecord>(q); break;
-                case EFloor: ok = Items<TowerContain>(q); break;
-                default: break;
-                }
-                break;
-            case What::Element:
-                switch (q.element) {
-                case EGame: ok = Game(q, *static_cast<GameRecordData*>(q.target)); break;
-                case EMission: ok = Mission(q, *static_cast<MissionData*>(q.target)); break;
-                case EUpgrade: ok = Upgrade(q, *static_cast<UpgradedData*>(q.target)); break;
-                case EAchievement: ok = Achievement(q, *static_cast<AchievementRecord*>(q.target)); break;
-                case EFloor: ok = Floor(q, *static_cast<TowerContain*>(q.target)); break;
-                default: break;
-                }
-                break;
-            }
-            if (!ok) return false;
+            if (!(this->*q.read)(q)) return false;
         }
         return true;
+    }
+
+    template <class T> bool Members(T& r) {
+        return AllIndexed<T>([&](const auto& m, auto i) { return Field<PlainRuns<T>[i]>(m, m.Of(r)); });
+    }
+
+    // `run`: the bytes of the plain members from here on when this one begins a run of them.
+    template <size_t run, class F, class V> bool Field(const F& m, V& v) {
+        using K = typename F::Kind;
+        if constexpr (run != 0) {
+            if (!Need(run)) return false;
+        }
+        if constexpr (K::shape == Shape::Primitive) {
+            if constexpr (std::is_same_v<V, bool>) {
+                return TakeBool(v);
+            } else {
+                Take(v);
+                return true;
+            }
+        } else if constexpr (K::shape == Shape::Ticks) {
+            uint64_t when;
+            Take(when);
+            v = int64_t(when & 0x3FFFFFFFFFFFFFFFull);
+            return v <= eng::nrbf::MaxDateTimeTicks;
+        } else if constexpr (K::shape == Shape::Text) {
+            return Text(v);
+        } else if constexpr (K::shape == Shape::Enum) {
+            int32_t id, value;
+            if (!ClassHeader(EnumLayout<V>(m.value.name), id) || !Claim(id, Taken) || !Need(4)) return false;
+            Take(value);
+            v = V(value);
+            return true;
+        } else {
+            int32_t id;
+            switch (RefOrNull(id)) {
+            case Slot::Null:
+                if constexpr (K::shape == Shape::Ref) v = nullptr;
+                else SetNull(v);
+                return true;
+            case Slot::Ref:
+                if constexpr (K::shape == Shape::Ints) {
+                    Queue(&StreamDecoder::Ints, id, &Fill(v));
+                } else if constexpr (K::shape == Shape::List) {
+                    Queue(&StreamDecoder::List<typename K::Element>, id, &Fill(v));
+                } else {
+                    v = std::make_shared<typename K::Record>();
+                    Queue(&StreamDecoder::Record<typename K::Record>, id, v.get());
+                }
+                return true;
+            default: return false;
+            }
+        }
     }
 
     bool Ints(const Pending& q) {
@@ -1376,13 +1119,18 @@ private:
         return true;
     }
 
-    bool List(const Pending& q) {
-        if (!QueuedHeader(ListClass(q.element), q) || !Need(13) || Take8() != RReference) return false;
+    template <class T> bool Record(const Pending& q) {
+        return QueuedHeader(RecordLayout<T>(), q) && Members(*static_cast<T*>(q.target));
+    }
+
+    template <class T> bool List(const Pending& q) {
+        if (!QueuedHeader(ListLayout<T>(), q) || !Need(13) || Take8() != RReference) return false;
         int32_t items = Take32(), size = Take32();
         Take32();  // _version
         // Each of the _size records takes a reference of five bytes in the _items to come.
         if (!Claim(items, Taken) || size < 0 || size_t(size) > Left() / 5) return false;
-        return Queue(items, What::Items, q.target, q.element, size);
+        Queue(&StreamDecoder::Items<T>, items, q.target, size);
+        return true;
     }
 
     template <class T> bool Items(const Pending& q) {
@@ -1390,7 +1138,7 @@ private:
             Take8() != uint8_t(eng::nrbf::BinaryArrayType::Single) || Take32() != 1)
             return false;
         int32_t len = Take32();
-        if (len < q.size || !Match(l_.items[q.element]) || !Spend(cells_, size_t(len)) ||
+        if (len < q.size || !Match(ListLayout<T>().items) || !Spend(cells_, size_t(len)) ||
             !Spend(budget_, 16 * size_t(q.size)))
             return false;
         auto& list = *static_cast<RecordList<T>*>(q.target);
@@ -1400,7 +1148,7 @@ private:
             int32_t id = Take32();
             if (!Claim(id, Taken)) return false;
             auto r = std::make_shared<T>();
-            Queue(id, What::Element, r.get(), q.element);
+            Queue(&StreamDecoder::Record<T>, id, r.get());
             list.push_back(std::move(r));
         }
         // The room beyond _size: nulls, one at a time or in runs.
@@ -1424,70 +1172,6 @@ private:
             left -= n;
         }
         return true;
-    }
-
-    bool Game(const Pending& q, GameRecordData& g) {
-        if (!QueuedHeader(CGame, q) || !Need(12)) return false;
-        Take(g.id);
-        Take(g.highScore);
-        Take(g.trophies);
-        return true;
-    }
-
-    bool Mission(const Pending& q, MissionData& m) {
-        if (!QueuedHeader(CMission, q) || !TextMember(m.missionId) || !Need(18)) return false;
-        Take(m.gameId);
-        Take(m.current);
-        Take(m.target);
-        Take(m.reward);
-        if (!TakeBool(m.complete) || !TakeBool(m.collected)) return false;
-        int32_t id, value;
-        if (!ClassHeader(CMissionType, id) || !Claim(id, Taken) || !Need(4)) return false;
-        Take(value);
-        m.missionType = MissionData::MissionType(value);
-        return true;
-    }
-
-    bool Upgrade(const Pending& q, UpgradedData& u) {
-        if (!QueuedHeader(CUpgrade, q) || !TextMember(u.id) || !Need(4)) return false;
-        Take(u.level);
-        int32_t id;
-        switch (RefOrNull(id)) {
-        case Slot::Null: u.fragmentAmount.clear(); return true;
-        case Slot::Ref: return Queue(id, What::Ints, &u.fragmentAmount);
-        default: return false;
-        }
-    }
-
-    bool Achievement(const Pending& q, AchievementRecord& a) {
-        if (!QueuedHeader(CAchievement, q) || !TextMember(a.id) || !Need(9)) return false;
-        Take(a.level);
-        Take(a.progress);
-        return TakeBool(a.complete);
-    }
-
-    bool Floor(const Pending& q, TowerContain& f) {
-        if (!QueuedHeader(CFloor, q) || !Need(8)) return false;
-        Take(f.gameId);
-        Take(f.gameReward);
-        return true;
-    }
-
-    bool Tower(const Pending& q) {
-        auto& t = *static_cast<TowerData*>(q.target);
-        if (!QueuedHeader(CTower, q) || !Need(24)) return false;
-        Take(t.life);
-        Take(t.goal);
-        Take(t.currentFloor);
-        Take(t.currentHighScore);
-        Take(t.highScoreFloor);
-        Take(t.highScorePoint);
-        int32_t id;
-        switch (RefOrNull(id)) {
-        case Slot::Null: return true;  // read as an empty list
-        case Slot::Ref: return Queue(id, What::List, &t.towerList, EFloor);
-        default: return false;
-        }
     }
 };
 

@@ -7,117 +7,128 @@
 #include <string_view>
 #include <vector>
 
+#include "core/DataSchema.h"
 #include "engine/nrbf/Nrbf.h"
 
-// The save record. Nested records are shared objects: components keep pointers to the records
-// they got from the save manager and change them in place, and the next save writes them.
-template <class T> using RecordList = std::vector<std::shared_ptr<T>>;
+// The save record. Each class lists its members once, in stored order: M(kind, name, starting
+// value[, option]); core/DataSchema.h has the kinds. A new member is one more line in its list.
+
+#define QUORREL_SAVE_GAME_RECORD(M) \
+    M(Int32, id, 0)                 \
+    M(Int32, highScore, 0)          \
+    M(Int32, trophies, 0) /* 0 none, 1 copper, 2 pewter, 3 bronze, 4 silver, 5 gold */
 
 struct GameRecordData {
-    int32_t id = 0;
-    int32_t highScore = 0;
-    int32_t trophies = 0;  // 0 none, 1 copper, 2 pewter, 3 bronze, 4 silver, 5 gold
+    QUORREL_SAVE_RECORD(GameRecordData, "GameRecordData", QUORREL_SAVE_GAME_RECORD)
 
     GameRecordData() = default;
     explicit GameRecordData(int32_t _id) : id(_id) {}
-    bool operator==(const GameRecordData&) const = default;
 };
+
+#define QUORREL_SAVE_MISSION(M)                                           \
+    M(Text, missionId, {})                                                \
+    M(Int32, gameId, 0) /* -1 for missions about no game */               \
+    M(UInt32, current, 0)                                                 \
+    M(UInt32, target, 0)                                                  \
+    M(UInt32, reward, 0)                                                  \
+    M(Boolean, complete, false)                                           \
+    M(Boolean, collected, false)                                          \
+    M(Enum<MissionType>, missionType, MissionType::Daily,                 \
+      ValueClass("MissionData+MissionType", MissionType::None))
 
 struct MissionData {
     enum class MissionType : int32_t { Daily = 0, Progress = 1, Special = 2, None = 3 };
 
-    std::string missionId;
-    int32_t gameId = 0;  // -1 for missions about no game
-    uint32_t current = 0;
-    uint32_t target = 0;
-    uint32_t reward = 0;
-    bool complete = false;
-    bool collected = false;
-    MissionType missionType = MissionType::Daily;
+    QUORREL_SAVE_RECORD(MissionData, "MissionData", QUORREL_SAVE_MISSION)
 
     MissionData() = default;
     MissionData(std::string _missionId, int32_t _gameId, uint32_t _target, uint32_t _reward, MissionType _missionType)
         : missionId(std::move(_missionId)), gameId(_gameId), target(_target), reward(_reward), missionType(_missionType) {}
-    bool operator==(const MissionData&) const = default;
 };
 
+#define QUORREL_SAVE_UPGRADE(M) \
+    M(Text, id, {})             \
+    M(Int32, level, 1)          \
+    M(Ints, fragmentAmount, std::vector<int32_t>(2, 0))
+
 struct UpgradedData {
-    std::string id;
-    int32_t level = 1;
-    std::vector<int32_t> fragmentAmount = std::vector<int32_t>(2, 0);  // a stored null reads as empty
+    QUORREL_SAVE_RECORD(UpgradedData, "UpgradedData", QUORREL_SAVE_UPGRADE)
 
     UpgradedData() = default;
     explicit UpgradedData(std::string _id) : id(std::move(_id)) {}
-    bool operator==(const UpgradedData&) const = default;
 };
 
+#define QUORREL_SAVE_ACHIEVEMENT(M) \
+    M(Text, id, {})                 \
+    M(Int32, level, 1)              \
+    M(Single, progress, 0)          \
+    M(Boolean, complete, false)
+
 struct AchievementRecord {
-    std::string id;
-    int32_t level = 1;
-    float progress = 0;
-    bool complete = false;
+    QUORREL_SAVE_RECORD(AchievementRecord, "AchievementRecord", QUORREL_SAVE_ACHIEVEMENT)
 
     AchievementRecord() = default;
     explicit AchievementRecord(std::string _id) : id(std::move(_id)) {}
-    // Compares progress bit for bit, so a record equals itself whatever was stored.
-    bool operator==(const AchievementRecord& o) const;
 };
 
 // The tower climb's records; the tower system names them as its own nested types.
+#define QUORREL_SAVE_TOWER_CONTAIN(M) \
+    M(Int32, gameId, 0)               \
+    M(Int32, gameReward, 0) /* a reward kind: 0 experience, 1 points, 2 coins, 3..9 fragment kinds */
+
 struct TowerContain {
-    int32_t gameId = 0;
-    int32_t gameReward = 0;  // a reward kind: 0 experience, 1 points, 2 coins, 3..9 fragment kinds
+    QUORREL_SAVE_RECORD(TowerContain, "TowerSystem+TowerContain", QUORREL_SAVE_TOWER_CONTAIN)
 
     TowerContain() = default;
     TowerContain(int32_t _id, int32_t _reward) : gameId(_id), gameReward(_reward) {}
-    bool operator==(const TowerContain&) const = default;
 };
 
-struct TowerData {
-    int32_t life = 0;
-    int32_t goal = 0;
-    int32_t currentFloor = 0;  // next floor to play, from 1; 0 = no climb
-    int32_t currentHighScore = 0;
-    int32_t highScoreFloor = 0;
-    int32_t highScorePoint = 0;
-    RecordList<TowerContain> towerList;  // floor n at n - 1
+#define QUORREL_SAVE_TOWER(M)                                         \
+    M(Int32, life, 0)                                                 \
+    M(Int32, goal, 0)                                                 \
+    M(Int32, currentFloor, 0) /* next floor to play, from 1; 0 = no climb */ \
+    M(Int32, currentHighScore, 0)                                     \
+    M(Int32, highScoreFloor, 0)                                       \
+    M(Int32, highScorePoint, 0)                                       \
+    M(List<TowerContain>, towerList, {}) /* floor n at n - 1 */
 
-    bool operator==(const TowerData& o) const;
+struct TowerData {
+    QUORREL_SAVE_RECORD(TowerData, "TowerSystem+TowerData", QUORREL_SAVE_TOWER)
 };
 
 namespace SaveFile {
 
-// Members an older layout may lack are empty optionals / a null pointer after reading.
-struct Data {
-    uint32_t level = 0;
-    uint32_t coins = 0;
-    uint32_t points = 0;
-    int64_t lastloginTime = 0;  // 100-ns ticks since 0001-01-01, kind unspecified
-    uint32_t totalDaysPlayed = 0;
-    uint32_t totalGamesPlayed = 0;
-    uint32_t totalTapCounts = 0;
-    uint32_t exp = 0;
-    double totalTimeOut = 0;  // hours away since the last lucky draw
-    int32_t rewardExp = 0;
-    int32_t rewardPoint = 0;
-    int32_t rewardCoins = 0;
-    std::optional<std::vector<int32_t>> rewardFragment;
-    uint32_t adsBonus = 0;
-    float adsTimer = 0;
-    std::optional<std::vector<int32_t>> fragmentList;
-    std::optional<RecordList<GameRecordData>> unlockGame;
-    std::optional<RecordList<MissionData>> mission;
-    std::optional<RecordList<UpgradedData>> upgrade;
-    std::optional<RecordList<AchievementRecord>> achieve;
-    std::shared_ptr<TowerData> towerData;
-    bool dailyMissionReset = true;
-    bool bgm = true;
-    bool sfx = true;
-    bool vibration = true;
-    bool notification = true;
+// Members an older layout may lack (MayLack) are empty optionals / a null pointer after reading.
+#define QUORREL_SAVE_DATA(M)                                                            \
+    M(UInt32, level, 0)                                                                 \
+    M(UInt32, coins, 0)                                                                 \
+    M(UInt32, points, 0)                                                                \
+    M(Ticks, lastloginTime, 0) /* 100-ns ticks since 0001-01-01, kind unspecified */    \
+    M(UInt32, totalDaysPlayed, 0)                                                       \
+    M(UInt32, totalGamesPlayed, 0)                                                      \
+    M(UInt32, totalTapCounts, 0)                                                        \
+    M(UInt32, exp, 0)                                                                   \
+    M(Double, totalTimeOut, 0) /* hours away since the last lucky draw */               \
+    M(Int32, rewardExp, 0)                                                              \
+    M(Int32, rewardPoint, 0)                                                            \
+    M(Int32, rewardCoins, 0)                                                            \
+    M(OptInts, rewardFragment, std::nullopt, MayLack)                                   \
+    M(UInt32, adsBonus, 0)                                                              \
+    M(Single, adsTimer, 0)                                                              \
+    M(OptInts, fragmentList, std::nullopt, MayLack)                                     \
+    M(OptList<GameRecordData>, unlockGame, std::nullopt)                                \
+    M(OptList<MissionData>, mission, std::nullopt)                                      \
+    M(OptList<UpgradedData>, upgrade, std::nullopt, MayLack)                            \
+    M(OptList<AchievementRecord>, achieve, std::nullopt, MayLack)                       \
+    M(Ref<TowerData>, towerData, nullptr, MayLack)                                      \
+    M(Boolean, dailyMissionReset, true)                                                 \
+    M(Boolean, bgm, true)                                                               \
+    M(Boolean, sfx, true)                                                               \
+    M(Boolean, vibration, true)                                                         \
+    M(Boolean, notification, true)
 
-    // Compares values, not object identity.
-    bool operator==(const Data& o) const;
+struct Data {
+    QUORREL_SAVE_RECORD(Data, "SaveFile.Data", QUORREL_SAVE_DATA)
 };
 
 // The record of a first start: every field at its starting value.

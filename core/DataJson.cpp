@@ -1,61 +1,122 @@
 #include "core/DataJson.h"
 
+#include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <fmt/format.h>
-#include <set>
+#include <limits>
 
 using nlohmann::json;
 using nlohmann::ordered_json;
+using SaveFile::schema::Shape;
 
 namespace SaveFile {
 
 namespace {
 
-ordered_json IntArray(const std::optional<std::vector<int32_t>>& a) { return a ? ordered_json(*a) : ordered_json(nullptr); }
+template <class T> const T* Present(const T& v) { return &v; }
+template <class T> const T* Present(const std::optional<T>& v) { return v ? &*v : nullptr; }
 
 // Non-finite numbers have no JSON form; they come out as null.
 ordered_json Real(double v) { return std::isfinite(v) ? ordered_json(v) : ordered_json(nullptr); }
 
-template <class T, class F> ordered_json List(const std::optional<RecordList<T>>& l, F one) {
-    if (!l) return nullptr;
-    ordered_json out = ordered_json::array();
-    for (const auto& e : *l) out.push_back(e ? one(*e) : ordered_json(nullptr));
-    return out;
+template <class T> ordered_json Record(const T& r) {
+    ordered_json j = ordered_json::object();
+    schema::ForEach<T>([&](const auto& m) {
+        using K = typename std::decay_t<decltype(m)>::Kind;
+        const auto& v = m.Of(r);
+        ordered_json& out = j[std::string(m.name)];
+        if constexpr (std::is_floating_point_v<std::decay_t<decltype(v)>>) {
+            out = Real(v);
+        } else if constexpr (K::shape == Shape::Primitive || K::shape == Shape::Ticks || K::shape == Shape::Text) {
+            out = v;
+        } else if constexpr (K::shape == Shape::Ints) {
+            const auto* a = Present(v);
+            out = a ? ordered_json(*a) : ordered_json(nullptr);
+        } else if constexpr (K::shape == Shape::List) {
+            const auto* l = Present(v);
+            if (!l) {
+                out = nullptr;
+                return;
+            }
+            out = ordered_json::array();
+            for (const auto& e : *l) out.push_back(e ? Record(*e) : ordered_json(nullptr));
+        } else if constexpr (K::shape == Shape::Ref) {
+            out = v ? Record(*v) : ordered_json(nullptr);
+        } else {
+            out = int32_t(v);
+        }
+    });
+    return j;
 }
 
-ordered_json Game(const GameRecordData& g) {
-    return {{"id", g.id}, {"highScore", g.highScore}, {"trophies", g.trophies}};
-}
-ordered_json Mission(const MissionData& m) {
-    return {{"missionId", m.missionId}, {"gameId", m.gameId}, {"current", m.current}, {"target", m.target},
-            {"reward", m.reward}, {"complete", m.complete}, {"collected", m.collected},
-            {"missionType", int32_t(m.missionType)}};
-}
-ordered_json Upgrade(const UpgradedData& u) {
-    return {{"id", u.id}, {"level", u.level}, {"fragmentAmount", u.fragmentAmount}};
-}
-ordered_json Achievement(const AchievementRecord& a) {
-    return {{"id", a.id}, {"level", a.level}, {"progress", Real(a.progress)}, {"complete", a.complete}};
-}
-ordered_json Floor(const TowerContain& f) { return {{"gameId", f.gameId}, {"gameReward", f.gameReward}}; }
-
-// Reads one object's keys, naming where a bad value sits.
+// Reads one record's keys, naming where a bad value sits.
 class In {
 public:
     std::string error;
 
-    bool Object(const json& j, const std::string& where, std::initializer_list<const char*> keys) {
+    template <class T> bool Record(const json& j, const std::string& where, T& r) {
+        static const auto keys = [] {
+            std::array<std::string, schema::MemberCount<T>> k;
+            size_t i = 0;
+            schema::ForEach<T>([&](const auto& m) { k[i++] = std::string(m.name); });
+            return k;
+        }();
+        if (!Object(j, where, keys)) return false;
+        return schema::All<T>([&](const auto& m) {
+            return Field(j[std::string(m.name)], where.empty() ? std::string(m.name) : fmt::format("{}.{}", where, m.name), m,
+                         m.Of(r));
+        });
+    }
+
+private:
+    template <class Keys> bool Object(const json& j, const std::string& where, const Keys& keys) {
         if (!j.is_object()) return Fail(where, "an object", j);
-        std::set<std::string> known(keys.begin(), keys.end());
-        for (const char* k : keys)
+        for (const auto& k : keys)
             if (!j.contains(k)) return Fail(where, fmt::format("an object with the key \"{}\"", k), j, false);
         for (auto it = j.begin(); it != j.end(); ++it)
-            if (!known.count(it.key())) {
+            if (std::find(keys.begin(), keys.end(), it.key()) == keys.end()) {
                 error = fmt::format("{}: unknown key \"{}\"", where.empty() ? "record" : where, it.key());
                 return false;
             }
         return true;
+    }
+
+    template <class F, class V> bool Field(const json& j, const std::string& where, const F& m, V& out) {
+        using K = typename F::Kind;
+        if constexpr (std::is_same_v<V, bool>) {
+            return Bool(j, where, out);
+        } else if constexpr (std::is_floating_point_v<V>) {
+            double v = 0;
+            if (!Real(j, where, std::numeric_limits<V>::max(), v)) return false;
+            out = V(v);
+            return true;
+        } else if constexpr (K::shape == Shape::Primitive) {
+            return Num(j, where, out);
+        } else if constexpr (K::shape == Shape::Ticks) {
+            return Int(j, where, 0, eng::nrbf::MaxDateTimeTicks, out);
+        } else if constexpr (K::shape == Shape::Text) {
+            if (!j.is_string()) return Fail(where, "a string", j);
+            out = j.get<std::string>();
+            return true;
+        } else if constexpr (K::shape == Shape::Ints) {
+            return Ints(j, where, out);
+        } else if constexpr (K::shape == Shape::List) {
+            return List<typename K::Element>(j, where, out);
+        } else if constexpr (K::shape == Shape::Ref) {
+            out.reset();
+            if (j.is_null()) return true;
+            auto r = std::make_shared<typename K::Record>();
+            if (!Record(j, where, *r)) return false;
+            out = std::move(r);
+            return true;
+        } else {
+            int64_t v = 0;
+            if (!Int(j, where, 0, m.value.last, v)) return false;
+            out = V(v);
+            return true;
+        }
     }
 
     bool Int(const json& j, const std::string& where, int64_t lo, int64_t hi, int64_t& out) {
@@ -92,92 +153,42 @@ public:
         out = j.get<bool>();
         return true;
     }
-    bool Text(const json& j, const std::string& where, std::string& out) {
-        if (!j.is_string()) return Fail(where, "a string", j);
-        out = j.get<std::string>();
-        return true;
+    // An array member that may hold no value takes null too.
+    template <class V> bool Nullable(const json&, V&) { return false; }
+    template <class V> bool Nullable(const json& j, std::optional<V>& out) {
+        out.reset();
+        return j.is_null();
     }
-    bool IntArray(const json& j, const std::string& where, std::vector<int32_t>& out) {
+    template <class V> static V& Fill(V& v) {
+        v.clear();
+        return v;
+    }
+    template <class V> static V& Fill(std::optional<V>& v) { return v.emplace(); }
+
+    template <class V> bool Ints(const json& j, const std::string& where, V& out) {
+        if (Nullable(j, out)) return true;
         if (!j.is_array()) return Fail(where, "an array of integers", j);
-        out.clear();
+        auto& ints = Fill(out);
         for (size_t i = 0; i < j.size(); ++i) {
             int32_t v;
             if (!Num(j[i], fmt::format("{}[{}]", where, i), v)) return false;
-            out.push_back(v);
+            ints.push_back(v);
         }
         return true;
     }
-    bool OptIntArray(const json& j, const std::string& where, std::optional<std::vector<int32_t>>& out) {
-        out.reset();
-        if (j.is_null()) return true;
-        return IntArray(j, where, out.emplace());
-    }
-    template <class T, class F>
-    bool List(const json& j, const std::string& where, std::optional<RecordList<T>>& out, F one) {
-        out.reset();
-        if (j.is_null()) return true;
-        if (!j.is_array()) return Fail(where, "an array of records or null", j);
-        out.emplace();
+    template <class T, class V> bool List(const json& j, const std::string& where, V& out) {
+        constexpr bool nullable = !std::is_same_v<V, RecordList<T>>;
+        if (Nullable(j, out)) return true;
+        if (!j.is_array()) return Fail(where, nullable ? "an array of records or null" : "an array of records", j);
+        auto& list = Fill(out);
         for (size_t i = 0; i < j.size(); ++i) {
             auto r = std::make_shared<T>();
-            if (!(this->*one)(j[i], fmt::format("{}[{}]", where, i), *r)) return false;
-            out->push_back(std::move(r));
+            if (!Record(j[i], fmt::format("{}[{}]", where, i), *r)) return false;
+            list.push_back(std::move(r));
         }
         return true;
     }
 
-    bool Game(const json& j, const std::string& w, GameRecordData& g) {
-        return Object(j, w, {"id", "highScore", "trophies"}) && Num(j["id"], w + ".id", g.id) &&
-               Num(j["highScore"], w + ".highScore", g.highScore) && Num(j["trophies"], w + ".trophies", g.trophies);
-    }
-    bool Mission(const json& j, const std::string& w, MissionData& m) {
-        int64_t type;
-        if (!Object(j, w, {"missionId", "gameId", "current", "target", "reward", "complete", "collected", "missionType"}) ||
-            !Text(j["missionId"], w + ".missionId", m.missionId) || !Num(j["gameId"], w + ".gameId", m.gameId) ||
-            !Num(j["current"], w + ".current", m.current) || !Num(j["target"], w + ".target", m.target) ||
-            !Num(j["reward"], w + ".reward", m.reward) || !Bool(j["complete"], w + ".complete", m.complete) ||
-            !Bool(j["collected"], w + ".collected", m.collected) || !Int(j["missionType"], w + ".missionType", 0, 3, type))
-            return false;
-        m.missionType = MissionData::MissionType(type);
-        return true;
-    }
-    bool Upgrade(const json& j, const std::string& w, UpgradedData& u) {
-        return Object(j, w, {"id", "level", "fragmentAmount"}) && Text(j["id"], w + ".id", u.id) &&
-               Num(j["level"], w + ".level", u.level) && IntArray(j["fragmentAmount"], w + ".fragmentAmount", u.fragmentAmount);
-    }
-    bool Achievement(const json& j, const std::string& w, AchievementRecord& a) {
-        double p;
-        if (!Object(j, w, {"id", "level", "progress", "complete"}) || !Text(j["id"], w + ".id", a.id) ||
-            !Num(j["level"], w + ".level", a.level) || !Real(j["progress"], w + ".progress", FLT_MAX, p) ||
-            !Bool(j["complete"], w + ".complete", a.complete))
-            return false;
-        a.progress = float(p);
-        return true;
-    }
-    bool Floor(const json& j, const std::string& w, TowerContain& f) {
-        return Object(j, w, {"gameId", "gameReward"}) && Num(j["gameId"], w + ".gameId", f.gameId) &&
-               Num(j["gameReward"], w + ".gameReward", f.gameReward);
-    }
-    bool Tower(const json& j, const std::string& w, std::shared_ptr<TowerData>& out) {
-        out.reset();
-        if (j.is_null()) return true;
-        auto t = std::make_shared<TowerData>();
-        std::optional<RecordList<TowerContain>> floors;
-        if (!Object(j, w, {"life", "goal", "currentFloor", "currentHighScore", "highScoreFloor", "highScorePoint", "towerList"}) ||
-            !Num(j["life"], w + ".life", t->life) || !Num(j["goal"], w + ".goal", t->goal) ||
-            !Num(j["currentFloor"], w + ".currentFloor", t->currentFloor) ||
-            !Num(j["currentHighScore"], w + ".currentHighScore", t->currentHighScore) ||
-            !Num(j["highScoreFloor"], w + ".highScoreFloor", t->highScoreFloor) ||
-            !Num(j["highScorePoint"], w + ".highScorePoint", t->highScorePoint))
-            return false;
-        if (!j["towerList"].is_array()) return Fail(w + ".towerList", "an array of floors", j["towerList"]);
-        if (!List<TowerContain>(j["towerList"], w + ".towerList", floors, &In::Floor)) return false;
-        t->towerList = std::move(*floors);
-        out = std::move(t);
-        return true;
-    }
-
-private:
     bool Fail(const std::string& where, std::string_view expected, const json& found, bool show = true) {
         std::string shown = found.dump();
         if (shown.size() > 40) shown = shown.substr(0, 37) + "...";
@@ -189,83 +200,15 @@ private:
 
 }  // namespace
 
-ordered_json ToJson(const Data& d) {
-    ordered_json j;
-    j["level"] = d.level;
-    j["coins"] = d.coins;
-    j["points"] = d.points;
-    j["lastloginTime"] = d.lastloginTime;
-    j["totalDaysPlayed"] = d.totalDaysPlayed;
-    j["totalGamesPlayed"] = d.totalGamesPlayed;
-    j["totalTapCounts"] = d.totalTapCounts;
-    j["exp"] = d.exp;
-    j["totalTimeOut"] = Real(d.totalTimeOut);
-    j["rewardExp"] = d.rewardExp;
-    j["rewardPoint"] = d.rewardPoint;
-    j["rewardCoins"] = d.rewardCoins;
-    j["rewardFragment"] = IntArray(d.rewardFragment);
-    j["adsBonus"] = d.adsBonus;
-    j["adsTimer"] = Real(d.adsTimer);
-    j["fragmentList"] = IntArray(d.fragmentList);
-    j["unlockGame"] = List(d.unlockGame, Game);
-    j["mission"] = List(d.mission, Mission);
-    j["upgrade"] = List(d.upgrade, Upgrade);
-    j["achieve"] = List(d.achieve, Achievement);
-    if (d.towerData) {
-        const TowerData& t = *d.towerData;
-        ordered_json floors = ordered_json::array();
-        for (const auto& f : t.towerList) floors.push_back(f ? Floor(*f) : ordered_json(nullptr));
-        j["towerData"] = {{"life", t.life}, {"goal", t.goal}, {"currentFloor", t.currentFloor},
-                          {"currentHighScore", t.currentHighScore}, {"highScoreFloor", t.highScoreFloor},
-                          {"highScorePoint", t.highScorePoint}, {"towerList", floors}};
-    } else {
-        j["towerData"] = nullptr;
-    }
-    j["dailyMissionReset"] = d.dailyMissionReset;
-    j["bgm"] = d.bgm;
-    j["sfx"] = d.sfx;
-    j["vibration"] = d.vibration;
-    j["notification"] = d.notification;
-    return j;
-}
+ordered_json ToJson(const Data& d) { return Record(d); }
 
 std::shared_ptr<Data> FromJson(const json& j, std::string& error) {
     In in;
     auto d = std::make_shared<Data>();
-    int64_t ticks;
-    double timeOut, adsTimer;
-    bool ok =
-        in.Object(j, "", {"level", "coins", "points", "lastloginTime", "totalDaysPlayed", "totalGamesPlayed",
-                          "totalTapCounts", "exp", "totalTimeOut", "rewardExp", "rewardPoint", "rewardCoins",
-                          "rewardFragment", "adsBonus", "adsTimer", "fragmentList", "unlockGame", "mission", "upgrade",
-                          "achieve", "towerData", "dailyMissionReset", "bgm", "sfx", "vibration", "notification"}) &&
-        in.Num(j["level"], "level", d->level) && in.Num(j["coins"], "coins", d->coins) &&
-        in.Num(j["points"], "points", d->points) &&
-        in.Int(j["lastloginTime"], "lastloginTime", 0, eng::nrbf::MaxDateTimeTicks, ticks) &&
-        in.Num(j["totalDaysPlayed"], "totalDaysPlayed", d->totalDaysPlayed) &&
-        in.Num(j["totalGamesPlayed"], "totalGamesPlayed", d->totalGamesPlayed) &&
-        in.Num(j["totalTapCounts"], "totalTapCounts", d->totalTapCounts) && in.Num(j["exp"], "exp", d->exp) &&
-        in.Real(j["totalTimeOut"], "totalTimeOut", DBL_MAX, timeOut) &&
-        in.Num(j["rewardExp"], "rewardExp", d->rewardExp) && in.Num(j["rewardPoint"], "rewardPoint", d->rewardPoint) &&
-        in.Num(j["rewardCoins"], "rewardCoins", d->rewardCoins) &&
-        in.OptIntArray(j["rewardFragment"], "rewardFragment", d->rewardFragment) &&
-        in.Num(j["adsBonus"], "adsBonus", d->adsBonus) && in.Real(j["adsTimer"], "adsTimer", FLT_MAX, adsTimer) &&
-        in.OptIntArray(j["fragmentList"], "fragmentList", d->fragmentList) &&
-        in.List<GameRecordData>(j["unlockGame"], "unlockGame", d->unlockGame, &In::Game) &&
-        in.List<MissionData>(j["mission"], "mission", d->mission, &In::Mission) &&
-        in.List<UpgradedData>(j["upgrade"], "upgrade", d->upgrade, &In::Upgrade) &&
-        in.List<AchievementRecord>(j["achieve"], "achieve", d->achieve, &In::Achievement) &&
-        in.Tower(j["towerData"], "towerData", d->towerData) &&
-        in.Bool(j["dailyMissionReset"], "dailyMissionReset", d->dailyMissionReset) && in.Bool(j["bgm"], "bgm", d->bgm) &&
-        in.Bool(j["sfx"], "sfx", d->sfx) && in.Bool(j["vibration"], "vibration", d->vibration) &&
-        in.Bool(j["notification"], "notification", d->notification);
-    if (!ok) {
+    if (!in.Record(j, "", *d)) {
         error = in.error;
         return nullptr;
     }
-    d->lastloginTime = ticks;
-    d->totalTimeOut = timeOut;
-    d->adsTimer = float(adsTimer);
     return d;
 }
 

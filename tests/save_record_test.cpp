@@ -5,6 +5,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <stdexcept>
 
 #include "core/Data.h"
 #include "tests/nrbf/SaveCases.h"
@@ -219,6 +220,107 @@ TEST(SaveRecord, BrokenListsAreRejected) {
         auto d = SaveFile::Decode(*w);
         ASSERT_FALSE(d.ok());
         EXPECT_NE(d.error().message.find(k.expected), std::string::npos) << d.error().ToString();
+    }
+}
+
+// Each way the mapping can refuse a stream the reader took: the exact words, and the offset of
+// the record where the fault sits (read back from the edited stream).
+TEST(SaveRecord, EachMappingErrorSaysWhereAndWhatWasExpected) {
+    const std::string gameList =
+        "System.Collections.Generic.List`1[[GameRecordData, Quorrel, Version=1.0.0.0, Culture=neutral, PublicKeyToken=null]]";
+    auto first = [](Graph& g, std::string_view className) -> Object& {
+        for (Object& o : g.objects)
+            if (o.kind == Object::Kind::Class && g.ClassOf(o).name == className) return o;
+        throw std::runtime_error("no object of class " + std::string(className));
+    };
+    auto member = [](Graph& g, Object& o, std::string_view name) -> Value& { return o.values[IndexOf(g.ClassOf(o), name)]; };
+    auto target = [](Graph& g, const Value& v) -> Object& { return const_cast<Object&>(*g.Find(v.ref)); };
+    auto root = [](Graph& g) -> Object& { return const_cast<Object&>(*g.Find(g.rootId)); };
+    struct Case {
+        const char* what;
+        std::function<void(Graph&)> edit;
+        std::string expected;
+        std::function<const Object&(Graph&)> at;  // in the edited stream
+    };
+    const Case cases[] = {
+        {"a member missing",
+         [&](Graph& g) {
+             ClassInfo& c = g.classes[root(g).classIndex];
+             size_t i = IndexOf(c, "coins");
+             c.memberNames.erase(c.memberNames.begin() + long(i));
+             c.memberTypes.erase(c.memberTypes.begin() + long(i));
+             root(g).values.erase(root(g).values.begin() + long(i));
+         },
+         "member coins in the SaveFile.Data record", root},
+        {"a primitive of another type",
+         [&](Graph& g) {
+             g.classes[root(g).classIndex].memberTypes[IndexOf(g.ClassOf(root(g)), "level")] = TypeInfo::Prim(PrimitiveType::Int32);
+             member(g, root(g), "level") = Value::Int32(3);
+         },
+         "member level of SaveFile.Data to be a UInt32", root},
+        {"a value where a reference belongs",
+         [&](Graph& g) {
+             g.classes[root(g).classIndex].memberTypes[IndexOf(g.ClassOf(root(g)), "mission")] = TypeInfo::Prim(PrimitiveType::Int32);
+             member(g, root(g), "mission") = Value::Int32(3);
+         },
+         "member mission of SaveFile.Data to be a reference", root},
+        {"an array where text belongs",
+         [&](Graph& g) { member(g, first(g, "MissionData"), "missionId") = member(g, root(g), "fragmentList"); },
+         "member missionId of MissionData to be a String", [&](Graph& g) -> const Object& { return first(g, "MissionData"); }},
+        {"text where an array belongs",
+         [&](Graph& g) { member(g, root(g), "fragmentList") = member(g, first(g, "MissionData"), "missionId"); },
+         "member fragmentList of SaveFile.Data to be an array of Int32", root},
+        {"an array of another element type",
+         [&](Graph& g) {
+             Object& a = target(g, member(g, root(g), "fragmentList"));
+             g.arrays[a.arrayIndex].element = TypeInfo::Prim(PrimitiveType::Int64);
+             for (Value& v : a.values) v = Value::Int64(v.AsInt32());
+         },
+         "member fragmentList of SaveFile.Data to be an array of Int32",
+         [&](Graph& g) -> const Object& { return target(g, member(g, root(g), "fragmentList")); }},
+        {"a list of another class",
+         [&](Graph& g) { member(g, root(g), "mission") = member(g, root(g), "unlockGame"); },
+         "member mission of SaveFile.Data to be a list of MissionData",
+         [&](Graph& g) -> const Object& { return first(g, gameList); }},
+        {"a list whose _items is no array",
+         [&](Graph& g) { member(g, first(g, gameList), "_items") = member(g, first(g, "MissionData"), "missionId"); },
+         "the _items of " + gameList + " to be an array", [&](Graph& g) -> const Object& { return first(g, gameList); }},
+        {"a record of another class",
+         [&](Graph& g) { member(g, root(g), "towerData") = member(g, root(g), "unlockGame"); },
+         "member towerData of SaveFile.Data to be a TowerSystem+TowerData",
+         [&](Graph& g) -> const Object& { return first(g, gameList); }},
+        {"a record missing a member",
+         [&](Graph& g) { g.classes[first(g, "TowerSystem+TowerData").classIndex].memberNames[6] = "floors"; },
+         "member towerList in the TowerSystem+TowerData record",
+         [&](Graph& g) -> const Object& { return first(g, "TowerSystem+TowerData"); }},
+        {"no mission type",
+         [&](Graph& g) { member(g, first(g, "MissionData"), "missionType") = Value::Null(); },
+         "member missionType of MissionData to be a MissionData+MissionType",
+         [&](Graph& g) -> const Object& { return first(g, "MissionData"); }},
+        {"a mission type of another class",
+         [&](Graph& g) { member(g, first(g, "MissionData"), "missionType") = member(g, root(g), "towerData"); },
+         "member missionType of MissionData to be a MissionData+MissionType",
+         [&](Graph& g) -> const Object& { return first(g, "TowerSystem+TowerData"); }},
+        {"a mission type without its value",
+         [&](Graph& g) { g.classes[first(g, "MissionData+MissionType").classIndex].memberNames[0] = "value"; },
+         "member value__ in the MissionData+MissionType record",
+         [&](Graph& g) -> const Object& { return first(g, "MissionData+MissionType"); }},
+    };
+    auto base = Bytes(*savecases::Full());
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        auto g = Read(base);
+        ASSERT_TRUE(g.ok());
+        k.edit(*g);
+        auto w = Write(*g);
+        ASSERT_TRUE(w.ok()) << w.error().ToString();
+        EXPECT_FALSE(SaveFile::DecodeDirect(*w));
+        auto d = SaveFile::Decode(*w);
+        ASSERT_FALSE(d.ok());
+        EXPECT_EQ(d.error().message, k.expected);
+        auto edited = Read(*w);
+        ASSERT_TRUE(edited.ok());
+        EXPECT_EQ(d.error().offset, k.at(*edited).offset) << d.error().ToString();
     }
 }
 

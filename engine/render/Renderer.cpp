@@ -313,6 +313,12 @@ void Renderer::DrawQuad(const Texture* tex, const Affine& m, Rect r, Color color
         v[i].color = col;
         v[i].tex_coord = {uvs[i].x, uvs[i].y};
     }
+    if (software_) {
+        // SDL's software renderer copies a quad whose corners line up with the pixel grid as a
+        // plain rectangle and loses its turn on the way (a quarter turn comes out unturned and
+        // squashed). A hundredth of a pixel off the grid keeps it on the path that turns it.
+        v[1].position.x += 0.01f;
+    }
     static const int idx[6] = {0, 1, 2, 0, 2, 3};
     SDL_RenderGeometry(sdl_, tex ? tex->sdl : nullptr, v, 4, idx, 6);
     ++drawCalls_;

@@ -97,3 +97,4 @@ TEST(Render, InactiveAndFadedObjectsAreNotDrawnAndTextLandsInsideItsRectangle) {
     EXPECT_GT(inside, 20);  // a font was found and drew something
     EXPECT_EQ(outside, 0);  // shrunk to fit the upper left quarter
 }
+

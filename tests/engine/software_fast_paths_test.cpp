@@ -106,3 +106,29 @@ TEST(SoftwareFastPaths, APartOfAPictureIsCutFromItsWholeScaledCopy) {
     EXPECT_EQ(a.At(250, 150), a.At(290, 150)) << "nothing drawn right of the filled part";
     EXPECT_NE(b.At(250, 150), b.At(290, 150));
 }
+
+// SDL's software renderer has a shortcut for quads that line up with the pixel grid; a picture
+// turned by a quarter or a half turn must still come out turned, as it does a hair off that angle.
+TEST(SoftwareFastPaths, PicturesTurnedByQuarterTurnsAreDrawnTurnedNotMirrored) {
+    for (float turn : {90.f, -90.f, 180.f, 270.f}) {
+        SCOPED_TRACE(turn);
+        Target exact(false), near(false);
+        for (int k = 0; k < 2; ++k) {
+            Scene s;
+            // Longer than high, with its shade band along one side: no turn looks like another.
+            Image* img = s.Add("ui/button_wide_green", {20, -10}, {240, 90});
+            img->obj().rect().localRotation = turn + (k ? 0.05f : 0.f);
+            s.Draw(k ? near : exact);
+        }
+        int differing = 0;
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 300; ++x) {
+                int most = 0;
+                for (int shift = 0; shift < 32; shift += 8)
+                    most = std::max(most, std::abs(int((exact.At(x, y) >> shift) & 0xFF) - int((near.At(x, y) >> shift) & 0xFF)));
+                differing += most > 100;
+            }
+        // A twentieth of a degree moves the long edges by a pixel; drawn unturned, over 4000 differ.
+        EXPECT_LT(differing, 1000) << "pixels that differ between the exact and the nearby turn";
+    }
+}

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/input/Input.h"
+#include "engine/tween/Tween.h"
 #include "engine/ui/Widgets.h"
 #include "games/g2_top_number/G2.h"
 #include "play/AutoPlayer.h"
@@ -79,12 +80,20 @@ TEST(G2, EveryJudgedPressEndsItsRoundAndTheDigitsLeaveUntilTheNextDropIn) {
     EXPECT_EQ(w.g->ansRight + w.g->ansWrong, 1);
     EXPECT_EQ(w.g->tappingCount, 2u);
 
-    w.Answer(false);
+    // A wrong press also moves on: the next digits come in afresh from below and above.
+    ASSERT_TRUE(w.Ready());
+    const int wrong = w.WrongButton();
+    eng::Input::QueueButton(eng::Input::kButtons[wrong], true);
+    w.Frame();
     EXPECT_EQ(w.g->ansWrong, 1);
     EXPECT_EQ(w.g->curRound, 2);
-    EXPECT_EQ(w.At(w.g->num1).y, -800) << "a wrong press also moves on";
-    EXPECT_EQ(w.At(w.g->num2).y, 800);
+    EXPECT_TRUE(w.world.tweens().IsTweening(w.g->num1->object()));
+    EXPECT_LT(w.At(w.g->num1).y, -100);
+    EXPECT_GT(w.At(w.g->num2).y, 100);
+    EXPECT_LT(w.At(w.g->num3).y, -100);
+    eng::Input::QueueButton(eng::Input::kButtons[wrong], false);
     ASSERT_TRUE(w.Ready());
+    EXPECT_EQ(w.At(w.g->num1).y, 0);
     EXPECT_EQ(w.At(w.g->num2).y, 0);
 
     // Touches on the on-screen buttons answer as the keys do.
@@ -160,7 +169,7 @@ TEST(G2, TheEndBonusIsThirtyARightAnswerLessTenAWrongOneAndTheTimeLeft) {
         {20, 0, 1010, 600, 681, 2},   // 80.8 points of time round up
         {19, 1, 2000, 560, 720, 3},
         {2, 18, 3000, 0, 120, 0},     // the wrong answers outweigh; the time makes up for them
-        {5, 15, -1, 0, 0, 0},
+        {5, 15, 0, 0, 0, 0},          // the last answer as the clock runs out
         {1, 10, -1, 0, 0, 0},         // below zero: the score stays at 0
         {7, 0, -1, 210, 210, 0},
     };
@@ -168,8 +177,9 @@ TEST(G2, TheEndBonusIsThirtyARightAnswerLessTenAWrongOneAndTheTimeLeft) {
         TopNumber w;
         const int answers = c.right + c.wrong;
         for (int i = 0; i < answers; ++i) {
+            ASSERT_TRUE(w.Ready());
             if (i == answers - 1 && c.msLeft >= 0) w.HoldClock(c.msLeft);
-            w.Answer(i < c.right);
+            w.Press(i < c.right ? w.RightButton() : w.WrongButton());
         }
         if (c.msLeft < 0) {
             ASSERT_TRUE(w.Ready());

@@ -3,6 +3,7 @@
 #include <array>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/input/Input.h"
 #include "engine/tween/Tween.h"
@@ -247,4 +248,49 @@ TEST(G2, TheDemoPlayerAnswersEveryRoundRightAtAccuracyOneAndWrongAtZero) {
             EXPECT_EQ(result["trophy"], 0);
         }
     }
+}
+
+TEST(G2, AsATowerFloorAClearedRunLeadsOnToTheNextFloor) {
+    TopNumber w;
+    auto climb = std::make_shared<TowerData>();
+    climb->life = 2;
+    climb->goal = 800;
+    climb->currentFloor = 1;
+    for (int i = 0; i < 50; ++i) climb->towerList.push_back(std::make_shared<TowerContain>(2, 0));
+    w.sm->UpdateTowerData(climb);
+    w.gm->currentFloor = 1;
+    w.Start(2, GameManager::GameMode::Tower);
+    w.g = w.game<G2>();
+    ASSERT_NE(w.g, nullptr);
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(w.Ready());
+        if (i == 19) w.HoldClock(8000);
+        w.Press(w.RightButton());
+    }
+    ASSERT_TRUE(w.Until(GameState::Result, 10));
+    EXPECT_TRUE(w.arcade()->clearTower);
+    EXPECT_FALSE(w.ButtonObject(1)->activeSelf()) << "no replay after a cleared floor";
+    EXPECT_TRUE(w.ButtonObject(2)->activeSelf());
+    w.Press(2);
+    w.Frames(3);
+    EXPECT_EQ(w.gm->currentFloor, 2);
+    ASSERT_NE(w.game<G2>(), nullptr) << "the next floor's game";
+    EXPECT_EQ(w.Count("run.loaded"), 3);
+    EXPECT_EQ(w.game<G2>()->curRound, 0);
+}
+
+TEST(G2, TheSameSeedDrawsTheSameRounds) {
+    auto rounds = [](uint64_t seed) {
+        TopNumber w(seed);
+        std::vector<int> drawn;
+        for (int i = 0; i < 20; ++i) {
+            EXPECT_TRUE(w.Ready());
+            drawn.push_back(w.g->n1 * 100 + w.g->n2 * 10 + w.g->n3);
+            w.Press(i % 3);
+        }
+        return drawn;
+    };
+    const auto first = rounds(5);
+    EXPECT_EQ(rounds(5), first);
+    EXPECT_NE(rounds(6), first);
 }

@@ -14,6 +14,7 @@ struct TotemStack : PlayWorld {
         Own(7);
         Start(7);
         g = game<G7>();
+        Frame();  // the scene starts: the stack is built
     }
     int Bottom() const { return g->BottomKind(); }
     static int Other(int kind) { return (kind + 1) % 3; }

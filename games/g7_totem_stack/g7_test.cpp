@@ -10,11 +10,26 @@
 namespace {
 struct TotemStack : PlayWorld {
     G7* g = nullptr;
-    explicit TotemStack(uint64_t seed = 7) : PlayWorld(seed) {
+    explicit TotemStack(uint64_t seed = 7, GameManager::GameMode mode = GameManager::GameMode::Normal) : PlayWorld(seed) {
         Own(7);
-        Start(7);
+        if (mode == GameManager::GameMode::Tower) {
+            // A climb of totem stacks only, on its first floor, with goal 800.
+            auto t = std::make_shared<TowerData>();
+            t->life = 2;
+            t->goal = 800;
+            t->currentFloor = 1;
+            for (int f = 1; f <= 50; ++f) t->towerList.push_back(std::make_shared<TowerContain>(7, 0));
+            sm->UpdateTowerData(t);
+            gm->currentFloor = 1;
+            gm->currentHighScore = 0;
+        }
+        Start(7, mode);
+        Begin();
+    }
+    // The scene starts: the stack is built.
+    void Begin() {
         g = game<G7>();
-        Frame();  // the scene starts: the stack is built
+        Frame();
     }
     int Bottom() const { return g->BottomKind(); }
     static int Other(int kind) { return (kind + 1) % 3; }
@@ -285,4 +300,40 @@ TEST(G7, ARightPressJustBeforeTheClockRunsOutCountsAndItsPieceStillDrops) {
     w.ExpectStackShowsTheSequence();
     ASSERT_TRUE(w.Until(GameState::Result, 5));
     EXPECT_EQ(w.Last("run.result")["score"], 48);
+}
+
+TEST(G7, AsATowerFloorAClearedRunGoesOnToTheNextFloorAndAFailedOneIsReplayed) {
+    TotemStack w(7, GameManager::GameMode::Tower);
+    ASSERT_TRUE(w.Until(GameState::Playing, 5));
+    w.arcade()->ToggleTimer(false);
+    w.Press(TotemStack::Other(w.Bottom()));
+    w.Matches(50);
+    ASSERT_TRUE(w.Until(GameState::Result, 5));
+    EXPECT_TRUE(w.arcade()->clearTower) << w.Last("run.result").dump();
+    EXPECT_FALSE(w.ButtonObject(1)->activeSelf()) << "no replay after a cleared floor";
+    const auto first = w.g->totemIndexList;
+
+    w.Press(2);  // next floor
+    w.Frames(2);
+    w.Begin();
+    ASSERT_NE(w.g, nullptr);
+    EXPECT_EQ(w.gm->currentFloor, 2);
+    EXPECT_EQ(w.g->curRound, 0) << "a fresh run";
+    EXPECT_EQ(w.arcade()->textTarget->text, "0/50");
+    EXPECT_NE(w.g->totemIndexList, first) << "with a sequence of its own";
+
+    ASSERT_TRUE(w.Until(GameState::Playing, 5));
+    w.Matches(10);
+    w.arcade()->currentTime = 0;
+    ASSERT_TRUE(w.Until(GameState::Result, 5));
+    EXPECT_FALSE(w.arcade()->clearTower);
+    EXPECT_EQ(w.Last("run.result")["score"], 160);
+    w.Press(1);  // replay the floor
+    w.Frames(2);
+    w.Begin();
+    ASSERT_NE(w.g, nullptr);
+    EXPECT_EQ(w.gm->currentFloor, 2);
+    EXPECT_EQ(w.sm->GetTowerData()->life, 1);
+    EXPECT_TRUE(w.Until(GameState::Playing, 5));
+    EXPECT_EQ(w.g->Hint(), w.g->totemIndexList[0]);
 }

@@ -26,6 +26,11 @@ float AutoPlayer::TapInterval(int buttons) {
     return buttons >= 2 ? rng_.Range(0.075f, 0.105f) : rng_.Range(0.11f, 0.15f);
 }
 
+float AutoPlayer::ReadAheadTime() {
+    // The eyes are already on it: only the thumb has to move.
+    return rng_.Range(0.08f, 0.2f);
+}
+
 void AutoPlayer::Press(int index) {
     // A button let go of this frame is not pressed again in the same frame.
     if (index == releasing_) return;
@@ -87,7 +92,8 @@ void AutoPlayer::Update() {
 }
 
 void AutoPlayer::PlayRun(int buttons) {
-    const int hint = ArcadeManager::Current()->gameSystem()->Hint();
+    const GameSystem* game = ArcadeManager::Current()->gameSystem();
+    const int hint = game->Hint();
     const double now = eng::Time::time();
     if (hint == GameSystem::kHintNone) {
         plannedHint_ = -2;
@@ -96,8 +102,10 @@ void AutoPlayer::PlayRun(int buttons) {
     }
     if (plannedHint_ != hint) {
         plannedHint_ = hint;
-        // Steady tapping keeps its beat from the last press; anything else is a new reaction.
-        pressAt_ = hint == GameSystem::kHintAny && tapping_ ? lastPress_ + TapInterval(buttons) : now + ReactionTime();
+        // Steady tapping keeps its beat from the last press, a press seen coming follows quickly;
+        // anything else is a new reaction.
+        if (hint == GameSystem::kHintAny && tapping_) pressAt_ = lastPress_ + TapInterval(buttons);
+        else pressAt_ = now + (game->HintSeenAhead() ? ReadAheadTime() : ReactionTime());
         const bool right = rng_.Value() < accuracy;
         if (hint == GameSystem::kHintAny) {
             // Every button is right; missing the beat is the only way to be wrong.

@@ -24,6 +24,8 @@ public:
     // Seconds from a press becoming right to the press: a reaction, or the beat of steady tapping.
     float ReactionTime();
     float TapInterval(int buttons);
+    // Seconds from a press becoming right to the press when the player saw it coming.
+    float ReadAheadTime();
 
 private:
     void Press(int index);

@@ -64,6 +64,10 @@ public:
     static constexpr int kHintNone = -1;
     static constexpr int kHintAny = 3;
     virtual int Hint() const { return kHintNone; }
+    // Whether the press Hint() names was in view before it became right (the next piece of a
+    // queue on screen), so that a player answers it on a quick beat rather than with a fresh
+    // reaction. Only the demo player asks.
+    virtual bool HintSeenAhead() const { return false; }
 
     GameState state() const;
     bool playing() const { return state() == GameState::Playing; }

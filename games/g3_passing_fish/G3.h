@@ -64,6 +64,5 @@ protected:
     std::string GoalText() const override;
 
 private:
-    bool RunOver() const;
     void Show(size_t _choice, const eng::Picture& _picture);
 };

@@ -73,9 +73,7 @@ TEST(G10, TheFirstJellyPopsUpAsPlayBeginsAndIsJudgedOnlyOnceStanding) {
     EXPECT_EQ(w.Standing(), first);
 
     ASSERT_TRUE(w.Ready());
-    EXPECT_NEAR(w.Height(i), 1, 1e-4);
-    for (int j = 0; j < 3; ++j)
-        if (j != i) EXPECT_EQ(w.Height(j), 0);
+    for (int j = 0; j < 3; ++j) EXPECT_EQ(w.Height(j), j == i ? 1.f : 0.f) << j;
     EXPECT_EQ(w.g->Hint(), i);
 }
 
@@ -203,9 +201,13 @@ TEST(G10, ThePlatesMayTradePlacesOnlyAfterEightAndFourteenRounds) {
                 moved |= !(w.At(i) == before[i]);
                 places.insert({w.At(i).x, w.At(i).y});
             }
-            if (!mayMove) EXPECT_FALSE(moved) << "seed " << seed << " round " << w.g->curRound;
+            if (!mayMove) {
+                EXPECT_FALSE(moved) << "seed " << seed << " round " << w.g->curRound;
+            }
             // No arrangement leaves the plates in their starting places, so the first trade always shows.
-            if (w.g->curRound == 8) EXPECT_TRUE(moved) << "seed " << seed;
+            if (w.g->curRound == 8) {
+                EXPECT_TRUE(moved) << "seed " << seed;
+            }
             if (w.g->curRound == 14) movedAt14 += moved;
             EXPECT_EQ(places, (std::set<std::pair<float, float>>{{-140, -90}, {0, 80}, {140, -90}}));
             for (int i = 0; i < 3; ++i) before[i] = w.At(i);

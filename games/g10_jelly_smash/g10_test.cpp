@@ -343,3 +343,29 @@ TEST(G10, TheDemoPlayerClearsEveryRoundAtAccuracyOneAndNoneAtZero) {
         }
     }
 }
+
+TEST(G10, AClearedTowerFloorLeadsToTheNextFloorsFreshRun) {
+    JellySmash w;  // loads a normal run first; the climb below replaces it
+    auto t = std::make_shared<TowerData>();
+    t->life = 2;
+    t->goal = 800;
+    t->currentFloor = 1;
+    for (int f = 1; f <= 50; ++f) t->towerList.push_back(std::make_shared<TowerContain>(10, 0));
+    w.sm->UpdateTowerData(t);
+    w.gm->currentFloor = 1;
+    w.Start(10, GameManager::GameMode::Tower);
+    ASSERT_TRUE(w.Until(GameState::Playing, 5));
+    w.g = w.game<G10>();
+    ASSERT_NE(w.g, nullptr);
+    while (w.g->curRound < 20) w.ClearRound();
+    ASSERT_TRUE(w.Until(GameState::Result, 10));
+    EXPECT_TRUE(w.arcade()->clearTower);
+    EXPECT_FALSE(w.ButtonObject(1)->activeSelf()) << "no replay after a cleared floor";
+    w.Press(2);  // next
+    ASSERT_TRUE(w.Until(GameState::Playing, 10));
+    EXPECT_EQ(w.gm->currentFloor, 2);
+    w.g = w.game<G10>();
+    ASSERT_NE(w.g, nullptr);
+    EXPECT_EQ(w.g->curRound, 0);
+    EXPECT_EQ(w.arcade()->textTarget->text, "0/20");
+}

@@ -89,7 +89,7 @@ TEST(AudioContent, MusicLoopsJoinWithoutAClick) {
     ASSERT_EQ(eng::AudioDevice::Open(eng::AudioBackend::Mixer), eng::AudioBackend::Mixer);
     std::set<std::string> files;
     for (auto& ad : LoadAudioDefinitions(QUORREL_CONTENT_SOURCE_DIR "/data/Audio").items)
-        if (ad.id == 1 || ad.id > 100)
+        if (ad.id == 1 || (ad.id > 100 && ad.id <= 127))  // the menu loop and the 27 game loops
             if (auto p = FindAudioClipFile(ad.clipName)) files.insert(*p);
     ASSERT_FALSE(files.empty());
     std::vector<std::shared_ptr<eng::AudioClip>> clips;

@@ -54,6 +54,7 @@ eng::Routine G3::StartRound(float _wait) {
     SwimOver();
     co_await eng::Wait(swimSpeed);
     if (bubble) run().Tweens().MoveY(bubble, kBubbleUp, bubbleSpeed).Ease(e);
+    if (!RunOver()) run().PlaySound("fish_bubble");
     co_await eng::Wait(bubbleSpeed);
     canAnswer = true;
 }
@@ -115,6 +116,7 @@ void G3::ChooseObject() {
 void G3::SwimOver() {
     swimSpeed = std::max(swimEndSpeed, swimSpeed - (swimStartSpeed - swimEndSpeed) / float(maxRounds));
     const bool fromRight = run().Rand().Range(0, 2) == 1;
+    if (!RunOver()) run().PlaySound("fish_dart");
     if (!swimming) return;
     eng::Object& o = swimming->obj();
     // The pictures face left; a crossing to the right mirrors them.
@@ -138,5 +140,8 @@ EndBonus G3::Bonus() {
     return {.score = Points::ForAnswers(float(maxScoreBonus) / float(maxRounds), ansCorrect),
             .time = Points::ForTime(run().TimeLeft(), 20, maxTimeBonus)};
 }
+
+// A round under way when the clock runs out plays out in silence behind the end banner.
+bool G3::RunOver() const { return state() == GameState::Ending || state() == GameState::Result; }
 
 int G3::Hint() const { return playing() && canAnswer ? correctAnswer : kHintNone; }

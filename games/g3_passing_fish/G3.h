@@ -64,5 +64,6 @@ protected:
     std::string GoalText() const override;
 
 private:
+    bool RunOver() const;
     void Show(size_t _choice, const eng::Picture& _picture);
 };

@@ -76,11 +76,14 @@ TEST(MenuNavigation, TheBackKeyClosesWhatIsOnTopFirstAndTapsMidSlideLeaveNothing
 
 TEST(MenuNavigation, TheInfoOfAGameStillToComeSaysSoAndItsPlayButtonDoesNothing) {
     Session s("coming");
-    s.WriteSave(*LevelFive());
+    // Beach Ball Duel, bought but among the last games to be made.
+    auto d = LevelFive();
+    Session::Own(*d, 24);
+    s.WriteSave(*d);
     auto r = s.Play("wait 0.5\n"
                     "click " + M + "MainGroup/MainPage/Play\n"
                     "wait 0.5\n"
-                    "click " + Tiles + "HighestNumber\n"
+                    "click " + Tiles + "BeachBallDuel\n"
                     "wait 0.5\n"
                     "dump {dir}/soon.json\n"
                     "click " + Big + "GameInfo/Play\n"
@@ -92,7 +95,7 @@ TEST(MenuNavigation, TheInfoOfAGameStillToComeSaysSoAndItsPlayButtonDoesNothing)
                     "dump {dir}/ready.json\n"
                     "quit\n");
     ASSERT_EQ(r.status, 0) << r.output;
-    EXPECT_EQ(r.Find("soon.json", Big + "GameInfo/Title").text, "Top Number");
+    EXPECT_EQ(r.Find("soon.json", Big + "GameInfo/Title").text, "Beach Ball Duel");
     EXPECT_EQ(r.Find("soon.json", Big + "GameInfo/Play/Label").text, "COMING SOON");
     EXPECT_EQ(r.Find("ready.json", Big + "GameInfo/Play/Label").text, "PLAY") << "the next game's window is playable again";
     EXPECT_TRUE(r.Named("play").empty()) << "the press started nothing";

@@ -25,6 +25,7 @@ struct GameData {
     std::vector<int32_t> fragment;  // reward kinds 3 to 9 a run can award
     uint32_t unReq = 0;         // player level from which a non-premium game is owned
 
+    std::string folder;         // the game's content folder ("games/g11_two_choice_quiz"), for its own files
     std::string file;           // where it was read from, for messages
 };
 

@@ -60,6 +60,7 @@ GameDefinitions LoadGameDefinitions(const std::string& folder) {
         if (number < 1) r.Fail("folder", "a game's folder is named g<N>_<name>, not '" + dir.filename().string() + "'");
         else if (number != g->id) r.Fail("id", fmt::format("is {}, but the folder holds game {}", g->id, number));
         g->type = fmt::format("G{}", g->id);
+        g->folder = folder + "/" + dir.filename().string();
         std::error_code ec;
         if (fs::is_regular_file(dir / "template.json", ec))
             g->gamePrefab.layout = folder + "/" + dir.filename().string() + "/template.json";

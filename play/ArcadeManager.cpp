@@ -151,6 +151,13 @@ bool ArcadeManager::LoadGame() {
         Fail("\"" + gameData->title + "\" has no " + gameData->type + " on its template");
         return false;
     }
+    if (std::string error = gameSystem_->LoadContent(*gameData); !error.empty()) {
+        gameSystem_ = nullptr;
+        game->Destroy();
+        game = nullptr;
+        Fail("\"" + gameData->title + "\" could not be built: " + error);
+        return false;
+    }
     gameSystem_->Init(this);
     ArrangeButtons();
     current_.Reset(this);

@@ -59,6 +59,14 @@ public:
     // The reward of a video watched to the end on a failed tower floor: retry the floor.
     void WatchAds();
 
+    // Reads the game's own tables from its folder (`_game.folder`), before the run starts. An error,
+    // naming the file and the field, keeps the run from starting: the player is sent back to the
+    // menu with it, never into a game that would wait for a question or index past a list.
+    virtual std::string LoadContent(const GameData& _game) {
+        (void)_game;
+        return {};
+    }
+
     // Which button is right to press at this moment: 0, 1 or 2; kHintAny when every button is;
     // kHintNone when no press would be judged now. Only the demo player asks.
     static constexpr int kHintNone = -1;

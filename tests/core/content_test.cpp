@@ -62,6 +62,7 @@ TEST_F(Content, TheCatalogueHoldsGamesOneToTwentySevenEachComplete) {
         EXPECT_EQ(g.type, "G" + n);
         const fs::path folder = fs::path(g.file).parent_path();
         EXPECT_EQ(folder.filename().string().rfind("g" + n + "_", 0), 0u);
+        EXPECT_EQ(g.folder, "games/" + folder.filename().string());
         if (!g.gamePrefab.layout.empty()) {
             EXPECT_EQ(g.gamePrefab.layout, "games/" + folder.filename().string() + "/template.json");
         }

@@ -366,6 +366,8 @@ public:
     std::vector<int> presses;
     bool goal = false;
     EndBonus bonus;
+    static inline std::string contentError;  // what reading the game's own tables reports
+    std::string LoadContent(const GameData&) override { return contentError; }
 
 protected:
     void OnAwake() override { maxTimeBonus = 77; }
@@ -427,6 +429,21 @@ TEST(GameFrame, HooksRunOnlyInTheirStatesAndTheBonusIsAddedOnce) {
     EXPECT_EQ(w.g->timeBonus, 120);
     EXPECT_EQ(w.arcade()->currentScore, 5 + 300 + 120 - 20);
     EXPECT_EQ(w.Count("run.bonus"), 1);
+}
+
+TEST(GameFrame, AGameWhoseOwnTablesDoNotReadDoesNotStart) {
+    HookProbe::contentError = "games/hooks/questions.json: field 'questions[3].answers': expected 2 entries";
+    Hooks w;
+    HookProbe::contentError.clear();
+    auto failed = w.Last("run.failed");
+    ASSERT_FALSE(failed.is_null());
+    EXPECT_NE(failed["error"].get<std::string>().find("could not be built: games/hooks/questions.json: field "
+                                                       "'questions[3].answers'"),
+              std::string::npos)
+        << failed.dump();
+    w.Frames(2);
+    EXPECT_EQ(w.world.sceneName(), "Menu 2");
+    EXPECT_NE(w.world.Find("~RunNotice"), nullptr) << "the player is told why";
 }
 
 TEST(GameFrame, TheGoalWinsOverTheClockAndATotalBelowZeroLeavesZero) {

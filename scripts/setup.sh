@@ -12,6 +12,7 @@ packages=(
   fluidsynth fluid-soundfont-gm vorbis-tools
   mono-mcs mono-runtime libmono-system-runtime-serialization4.0-cil
   xvfb python3 ca-certificates
+  imagemagick  # scripts/contact-sheet.sh
 )
 
 missing=()

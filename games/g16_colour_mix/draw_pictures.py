@@ -290,8 +290,8 @@ def guide_two():
         b += f'<path d="{head}" fill="#FFFFFF" stroke="{INK}" stroke-width="3" stroke-linejoin="round"/>'
     # Beside the wheel: blue + yellow = green, as drops.
     b += f'<rect x="248" y="26" width="148" height="220" rx="24" fill="#FFF6E5" stroke="{INK}" stroke-width="5"/>'
-    b += drop('gb', WHEEL[8], 292, 72, 28, 3.5)
-    b += drop('gy', WHEEL[4], 352, 72, 28, 3.5)
+    b += drop('gb', WHEEL[8], 287, 72, 26, 3.5)
+    b += drop('gy', WHEEL[4], 357, 72, 26, 3.5)
     b += plus(322, 74, 11, 4, 3)
     b += arrow_down(322, 116, 34, 30, 3.5)
     b += drop('gg', WHEEL[6], 322, 196, 34, 4)

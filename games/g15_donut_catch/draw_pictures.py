@@ -14,11 +14,14 @@ INK = '#1E1446'
 SVG = '<svg xmlns="http://www.w3.org/2000/svg" width="{w}" height="{h}" viewBox="0 0 {w} {h}">\n{body}</svg>\n'
 
 
-def write(rel, w, h, body):
+def write(rel, w, h, body, scale=1.0):
     path = os.path.join(OUT, rel)
     os.makedirs(os.path.dirname(path), exist_ok=True)
+    svg = SVG.format(w=w, h=h, body=body)
+    if scale != 1.0:
+        svg = svg.replace(f'width="{w}" height="{h}"', f'width="{round(w * scale)}" height="{round(h * scale)}"', 1)
     with open(path, 'w') as f:
-        f.write(SVG.format(w=w, h=h, body=body))
+        f.write(svg)
 
 
 def grad(gid, stops, vertical=True):
@@ -99,8 +102,10 @@ def donut(d, cx, cy, pid, scale=1.0):
 
 HAND_W, HAND_H = 420, 170
 # Where the hand's anchor sits in its picture (the template's pivot): the fingertips reach 75
-# units past it, so that hands closed to +-125 squeeze a donut between them.
+# units past it (90 as shown), so that hands closed to +-125 squeeze a donut between them.
 HAND_PIVOT_X = 335
+# The hands are shown this much larger than they are drawn (the template's size follows).
+HAND_SCALE = 1.2
 
 
 def hand(pid, mirror=False):
@@ -192,11 +197,6 @@ def backdrop(pid):
     out.extend(stripes)
     out.append(f'<path d="M-12,170 L{BG_W + 12},170" stroke="#FFFFFF" stroke-opacity=".4" stroke-width="8"/>')
     out.append(f'<rect x="-12" y="138" width="{BG_W + 24}" height="24" rx="10" fill="#D8468E" stroke="{INK}" stroke-width="6"/>')
-    # Chute: a violet pipe mouth over the lane.
-    out.append(f'<path d="M300,150 L300,286 Q300,300 314,300 L406,300 Q420,300 420,286 L420,150 Z" fill="url(#{pid}pipe)" stroke="{INK}" stroke-width="7" stroke-linejoin="round"/>')
-    out.append(f'<rect x="284" y="280" width="152" height="34" rx="14" fill="#7E62E0" stroke="{INK}" stroke-width="7"/>')
-    out.append(f'<rect x="296" y="286" width="128" height="8" rx="4" fill="#FFFFFF" fill-opacity=".4"/>')
-    out.append(f'<ellipse cx="360" cy="306" rx="56" ry="6" fill="{INK}" fill-opacity=".6"/>')
     # Counter behind the button tray.
     out.append(f'<path d="M-10,1000 L{BG_W + 10},1000 L{BG_W + 10},{BG_H + 10} L-10,{BG_H + 10} Z" fill="url(#{pid}front)" stroke="{INK}" stroke-width="7"/>')
     out.append(f'<rect x="-10" y="968" width="{BG_W + 20}" height="44" rx="16" fill="url(#{pid}counter)" stroke="{INK}" stroke-width="7"/>')
@@ -212,6 +212,19 @@ def backdrop(pid):
         c = rng.choice(['#FFFFFF', '#FFC93C', '#3FA7FF', '#3DDC84', '#FF5A5F'])
         out.append(f'<rect x="{x:.1f}" y="{y:.1f}" width="16" height="6" rx="3" fill="{c}" fill-opacity=".55" transform="rotate({rng.uniform(0, 180):.0f},{x + 8:.1f},{y + 3:.1f})"/>')
     return '\n'.join(out)
+
+
+def chute(pid):
+    """The violet pipe the donuts come out of; drawn over them, so each one slides out of it."""
+    out = [f'<defs>{grad(pid + "pipe", [(0, "#A38DF0"), (1, "#5B3CC4")], vertical=False)}</defs>']
+    out.append(f'<path d="M20,-10 L20,286 Q20,300 34,300 L126,300 Q140,300 140,286 L140,-10 Z" fill="url(#{pid}pipe)" stroke="{INK}" stroke-width="7" stroke-linejoin="round"/>')
+    out.append(f'<path d="M40,20 L40,270" stroke="#FFFFFF" stroke-opacity=".35" stroke-width="8" stroke-linecap="round"/>')
+    out.append(f'<rect x="4" y="280" width="152" height="34" rx="14" fill="#7E62E0" stroke="{INK}" stroke-width="7"/>')
+    out.append(f'<rect x="16" y="286" width="128" height="8" rx="4" fill="#FFFFFF" fill-opacity=".4"/>')
+    return '\n'.join(out)
+
+
+CHUTE_W, CHUTE_H = 160, 320
 
 
 # ---- guide ------------------------------------------------------------------------------------
@@ -247,10 +260,12 @@ def scene(pid, hand_x, donut_y, clapped):
     b = 0.62
     out.append(f'<g transform="translate({cx - 360 * b:.1f},{hand_y - 850 * b:.1f}) scale({b})">{backdrop(pid + "bg")}</g>')
     out.append(f'<g transform="translate({cx - 75 * s:.1f},{donut_y - 75 * s:.1f}) scale({s})">{donut(DONUTS[0], 75, 75, pid + "d")}</g>')
+    out.append(f'<g transform="translate({cx - 80 * b:.1f},{hand_y - 850 * b:.1f}) scale({b})">{chute(pid + "c")}</g>')
+    hs = s * HAND_SCALE
     for mirror, sign in ((True, 1), (False, -1)):
         ax = cx + sign * hand_x * s
-        left = ax - (HAND_W - HAND_PIVOT_X if mirror else HAND_PIVOT_X) * s
-        out.append(f'<g transform="translate({left:.1f},{hand_y - HAND_H * s / 2:.1f}) scale({s})">{hand(pid + ("r" if mirror else "l"), mirror)}</g>')
+        left = ax - (HAND_W - HAND_PIVOT_X if mirror else HAND_PIVOT_X) * hs
+        out.append(f'<g transform="translate({left:.1f},{hand_y - HAND_H * hs / 2:.1f}) scale({hs:.3f})">{hand(pid + ("r" if mirror else "l"), mirror)}</g>')
     if clapped:
         out.append(f'<g transform="translate({cx - 150 * s:.1f},{hand_y - 150 * s:.1f}) scale({s})">{flash(pid + "f")}</g>')
     # The button tray with its one button.
@@ -264,15 +279,15 @@ def guide1():
     out.append(f'<path d="M206,94 L206,118" stroke="{INK}" stroke-width="11" stroke-linecap="round"/>'
                f'<path d="M206,94 L206,118" stroke="#FFFFFF" stroke-width="5" stroke-linecap="round" stroke-dasharray="1 9"/>'
                f'<path d="M194,114 L206,130 L218,114 Z" fill="#FFFFFF" stroke="{INK}" stroke-width="4" stroke-linejoin="round"/>')
-    out.append(button(96, 232, False))
+    out.append(button(206, 232, False))
     out.append('</g>')
     return '\n'.join(out)
 
 
 def guide2():
     out = scene('b', 125, 140, True)
-    out.append(button(96, 232, True))
-    out.append(pointer(112, 248))
+    out.append(button(206, 232, True))
+    out.append(pointer(222, 250))
     # Clap lines either side of the meeting hands.
     for sign in (-1, 1):
         x = 206 + sign * 150
@@ -287,8 +302,9 @@ def main():
     write('pictures/bg.svg', BG_W, BG_H, backdrop('bg'))
     for d in DONUTS:
         write(f'pictures/{d["name"]}.svg', 150, 150, donut(d, 75, 75, d['name']))
-    write('pictures/hand_l.svg', HAND_W, HAND_H, hand('hl'))
-    write('pictures/hand_r.svg', HAND_W, HAND_H, hand('hr', mirror=True))
+    write('pictures/hand_l.svg', HAND_W, HAND_H, hand('hl'), HAND_SCALE)
+    write('pictures/hand_r.svg', HAND_W, HAND_H, hand('hr', mirror=True), HAND_SCALE)
+    write('pictures/chute.svg', CHUTE_W, CHUTE_H, chute('ch'))
     write('pictures/shining.svg', 300, 300, flash('sh'))
     write('guide/g15_1.svg', GW, GH, guide1())
     write('guide/g15_2.svg', GW, GH, guide2())

@@ -76,6 +76,10 @@ public:
     // queue on screen), so that a player answers it on a quick beat rather than with a fresh
     // reaction. Only the demo player asks.
     virtual bool HintSeenAhead() const { return false; }
+    // Whether the press Hint() names is right only for the moment it is named (a falling piece
+    // passing its mark), a moment the player watched coming and times: a player presses on it,
+    // not a reaction later. Only the demo player asks.
+    virtual bool HintOnTheMoment() const { return false; }
 
     GameState state() const;
     bool playing() const { return state() == GameState::Playing; }

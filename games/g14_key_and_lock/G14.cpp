@@ -44,7 +44,7 @@ void G14::bind(eng::Binder& b) {
 
 std::string G14::LoadContent(const GameData& _game) {
     const std::string file = _game.folder + "/keys.json";
-    eng::JsonResult json = eng::Resources::ReadJson(file);
+    eng::Resources::JsonResult json = eng::Resources::ReadJson(file);
     if (!json) return json.error;
     DefinitionReader r(json.value, file);
     rings.clear();

@@ -166,6 +166,22 @@ def background(uid):
     return "".join(parts)
 
 
+def lintel(uid):
+    """720 x 150: the stone beam over the door, in front of a padlock that has left upwards."""
+    parts = [f'<defs><linearGradient id="{uid}_g" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="#2A1E5C"/>'
+             f'<stop offset="1" stop-color="#4A31A8"/></linearGradient></defs>',
+             '<rect x="0" y="0" width="720" height="138" fill="url(#{0}_g)"/>'.format(uid)]
+    for row, y in enumerate((6, 52, 98)):
+        off = 0 if row % 2 == 0 else 70
+        for col in range(-1, 6):
+            x = off + col * 140
+            parts.append(f'<rect x="{x + 5}" y="{y}" width="130" height="38" rx="12" fill="#FFFFFF" fill-opacity=".06"/>')
+    parts.append(f'<rect x="0" y="126" width="720" height="12" fill="#2A1E5C"/>')
+    parts.append(f'<path d="M0,138 H720" stroke="{INK}" stroke-width="7"/>')
+    parts.append(f'<rect x="0" y="141" width="720" height="9" fill="{INK}" fill-opacity=".3"/>')
+    return "".join(parts)
+
+
 def placed(body, x, y, scale=1.0, rotate=0.0, pivot=(0, 0)):
     t = f"translate({x},{y})"
     if rotate:
@@ -274,6 +290,8 @@ def main():
             f.write(svg(250, 220, lock_body("l", i)))
     with open(f"{OUT}/pictures/shackle.svg", "w") as f:
         f.write(svg(180, 200, shackle_body("s")))
+    with open(f"{OUT}/pictures/lintel.svg", "w") as f:
+        f.write(svg(720, 150, lintel("li")))
     with open(f"{OUT}/pictures/bg.svg", "w") as f:
         f.write(svg(720, 1400, background("bg")))
     with open(f"{OUT}/guide/g14_1.svg", "w") as f:

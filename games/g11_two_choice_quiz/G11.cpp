@@ -44,7 +44,7 @@ G11::Window G11::WindowFor(uint16_t answered) {
 
 std::string G11::LoadContent(const GameData& _game) {
     const std::string file = _game.folder + "/" + kTableFile;
-    eng::JsonResult json = eng::Resources::ReadJson(file);
+    eng::Resources::JsonResult json = eng::Resources::ReadJson(file);
     if (!json) return json.error;
     DefinitionReader r(json.value, file);
 
@@ -80,7 +80,11 @@ std::string G11::LoadContent(const GameData& _game) {
                                             std::to_string(list.size()));
     }
     r.RejectUnknown();
-    if (r.ok()) return {};
+    if (r.ok()) {
+        if (wordL) wordL->SetText(answerWords[0]);
+        if (wordR) wordR->SetText(answerWords[1]);
+        return {};
+    }
     ansZeroList.clear();
     ansOneList.clear();
     std::string all;
@@ -98,8 +102,6 @@ void G11::OnStart() {
     if (quiz) quizAnim_ = quiz->obj().GetComponent<eng::Animator>();
     if (bubbleL) homeL_ = bubbleL->rect().anchoredPosition.x;
     if (bubbleR) homeR_ = bubbleR->rect().anchoredPosition.x;
-    if (wordL) wordL->SetText(answerWords[0]);
-    if (wordR) wordR->SetText(answerWords[1]);
     MoveBubble();
     StartRoutine(StartRound(kCountIn), "StartRound");
 }

@@ -14,9 +14,18 @@
 #include "tests/play/PlayWorld.h"
 
 namespace {
-struct Quiz : PlayWorld {
+// A silent audio device that still keeps which voice plays what, open before the session loads
+// its sounds, so that a test can tell which sound a press made.
+struct SilentAudio {
+    SilentAudio() { eng::AudioDevice::Open(eng::AudioBackend::Null); }
+    ~SilentAudio() { eng::AudioDevice::Close(); }
+};
+
+struct Quiz : SilentAudio, PlayWorld {
     G11* g = nullptr;
     explicit Quiz(uint64_t seed = 7, bool start = true) : PlayWorld(seed) {
+        gm->audioManager = gm->obj().AddComponent<AudioManager>();
+        eng::AudioDevice::WaitForLoads();
         Own(11);
         if (start) Begin(11);
     }
@@ -340,6 +349,7 @@ TEST(G11, NothingIsAnsweredOnceTheTimeIsUp) {
 }
 
 TEST(G11, TheQuestionTableIsReadFromTheGamesFolder) {
+  {
     Quiz w(7, false);
     w.WithTable(Table(31, 30).dump());
     w.Begin(95);
@@ -356,7 +366,7 @@ TEST(G11, TheQuestionTableIsReadFromTheGamesFolder) {
         w.Press(w.g->Hint());
     }
     ASSERT_TRUE(w.Until(GameState::Result, 10));
-
+  }
     // The game's own table: two words and thirty questions a list, each short enough to read at
     // a glance.
     Quiz real;

@@ -22,6 +22,13 @@ constexpr uint16_t kStepAt[] = {4, 8, 12, 16, 20};
 constexpr G11::Window kWindows[] = {{0, 5}, {0, 10}, {5, 15}, {10, 20}, {15, 25}, {20, 30}};
 static_assert(std::size(kWindows) == std::size(kStepAt) + 1);
 static_assert(kWindows[std::size(kWindows) - 1].end == G11::kListLength);
+
+// Characters, not bytes: a sign such as "×" is one.
+size_t Characters(const std::string& s) {
+    size_t n = 0;
+    for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+    return n;
+}
 }  // namespace
 
 void G11::bind(eng::Binder& b) {
@@ -51,7 +58,7 @@ std::string G11::LoadContent(const GameData& _game) {
     const char* wordKeys[2] = {"zeroWord", "oneWord"};
     for (size_t a = 0; a < 2; ++a) {
         r.String(wordKeys[a], answerWords[a]);
-        if (answerWords[a].size() > kMaxWord)
+        if (Characters(answerWords[a]) > kMaxWord)
             r.Fail(r.Name(wordKeys[a]), "expected at most " + std::to_string(kMaxWord) + " characters, found \"" +
                                             answerWords[a] + "\"");
     }
@@ -66,9 +73,9 @@ std::string G11::LoadContent(const GameData& _game) {
         r.ObjectList(listKeys[a], [&](DefinitionReader& q, size_t i) {
             std::string text;
             q.String("text", text);
-            if (text.size() > kMaxQuestion)
+            if (Characters(text) > kMaxQuestion)
                 q.Fail(q.Name("text"), "expected at most " + std::to_string(kMaxQuestion) + " characters, found " +
-                                           std::to_string(text.size()));
+                                           std::to_string(Characters(text)));
             const std::string where = r.Name(listKeys[a], i);
             if (auto [it, fresh] = seen.emplace(text, where); !fresh && !text.empty())
                 q.Fail(q.Name("text"), "\"" + text + "\" is also " + it->second);

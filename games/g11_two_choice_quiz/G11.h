@@ -41,7 +41,7 @@ public:
     uint8_t theAnswer = 0;
     bool swapped = false;
     bool canAnswer = false;
-    // Which list and place the question on show came from.
+    // The place in its list (theAnswer's) of the question on show.
     int shownPosition = -1;
 
     // The bob of the bubbles.
@@ -50,7 +50,7 @@ public:
 
     // Questions needed in each list: the last window reaches position 29.
     static constexpr int kListLength = 30;
-    // Longest question and answer word, in bytes: a question is read at a glance.
+    // Longest question and answer word, in characters: a question is read at a glance.
     static constexpr size_t kMaxQuestion = 32;
     static constexpr size_t kMaxWord = 6;
     static constexpr const char* kTableFile = "questions.json";

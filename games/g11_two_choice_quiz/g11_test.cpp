@@ -418,9 +418,13 @@ TEST(G11, AFaultyQuestionTableSendsThePlayerBackNamingFileAndField) {
         w.Frames(2);
         EXPECT_EQ(w.world.sceneName(), "Menu 2") << c.error;
     }
-    // A question exactly 32 characters long still fits.
+    // A question exactly 32 characters long still fits, also with signs that take two bytes.
     Quiz w(7, false);
-    w.WithTable(with([](auto& t) { t["ansOneList"][2]["text"] = std::string(32, 'a'); }));
+    w.WithTable(with([](auto& t) {
+        std::string text;
+        for (int i = 0; i < 16; ++i) text += "a×";
+        t["ansOneList"][2]["text"] = text;
+    }));
     w.Begin(95);
     EXPECT_TRUE(w.Last("run.failed").is_null());
     ASSERT_NE(w.g, nullptr);

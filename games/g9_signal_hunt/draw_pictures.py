@@ -162,7 +162,7 @@ def building(p, x, w, top, colour, roof='flat', rows=3, cols=2, lit=(), kind='sq
         out += rrect(x - 10, top - 14, w + 20, 24, 10, shade, INK, 6)
     ww, wh = 46, 56
     upper_bottom = GROUND - 150
-    gap_y = (upper_bottom - top - 30) / max(1, rows)
+    gap_y = wh + 18
     for r in range(rows):
         for c in range(cols):
             cx = x + (c + 0.5) * w / cols
@@ -187,6 +187,13 @@ def tree(x, h=150):
     out += f'<circle cx="{x - h * 0.16:.1f}" cy="{GROUND - h * 0.74:.1f}" r="{h * 0.22:.1f}" fill="#3DDC84" stroke="{INK}" stroke-width="5"/>\n'
     out += f'<circle cx="{x + h * 0.14:.1f}" cy="{GROUND - h * 0.8:.1f}" r="{h * 0.2:.1f}" fill="#3DDC84" stroke="{INK}" stroke-width="5"/>\n'
     out += f'<ellipse cx="{x - h * 0.2:.1f}" cy="{GROUND - h * 0.86:.1f}" rx="{h * 0.07:.1f}" ry="{h * 0.04:.1f}" fill="#FFFFFF" fill-opacity=".45"/>\n'
+    return out
+
+
+def bench(x):
+    out = ''.join(rrect(x + lx, GROUND - 30, 8, 32, 3, '#5B3CC4', INK, 3.5) for lx in (10, 52))
+    out += rrect(x, GROUND - 60, 70, 14, 7, '#DD7420', INK, 4)
+    out += rrect(x - 4, GROUND - 36, 78, 12, 6, '#FF9F43', INK, 4)
     return out
 
 
@@ -216,21 +223,21 @@ def pavement(p):
 BLOCKS = [
     # a park at the left end
     lambda p: (tree(70, 170) + tree(200, 140) + building(p, 300, 250, 200, 'green', 'gable', 2, 2, {(0, 1)})
-               + f'<rect x="110" y="{GROUND - 40}" width="70" height="14" rx="7" fill="#DD7420" stroke="{INK}" stroke-width="4"/>\n'
+               + bench(110)
                + lamp(570)),
     # a cafe and a tall block
     lambda p: (building(p, 20, 260, 170, 'orange', 'flat', 3, 2, {(0, 0), (1, 1)}, shop=('red', 'orange'))
                + building(p, 310, 250, 110, 'blue', 'flat', 4, 3, {(0, 2), (2, 0), (3, 1)}) + lamp(295)),
     # the middle of the street: bakery and a house with a gable
     lambda p: (building(p, 30, 250, 190, 'pink', 'dome', 2, 2, {(0, 0)}, 'round', shop=('gold', 'pink'))
-               + building(p, 320, 250, 150, 'violet', 'gable', 3, 2, {(1, 0), (0, 1)}) + tree(300, 120)),
+               + building(p, 320, 250, 150, 'violet', 'gable', 3, 2, {(1, 0), (0, 1)})),
     # a bookshop and a flat-roofed house
     lambda p: (building(p, 24, 250, 130, 'cyan', 'flat', 4, 2, {(0, 1), (2, 0)}, shop=('green', 'blue'))
                + lamp(300) + building(p, 330, 240, 200, 'gold', 'gable', 2, 2, {(1, 1)})),
     # a shop with a blue awning, then the park again at the right end
     lambda p: (building(p, 20, 260, 160, 'red', 'flat', 3, 2, {(0, 0), (2, 1)}, shop=('blue', 'violet'))
                + tree(380, 150) + tree(520, 170)
-               + f'<rect x="420" y="{GROUND - 40}" width="70" height="14" rx="7" fill="#DD7420" stroke="{INK}" stroke-width="4"/>\n'),
+               + bench(420)),
 ]
 
 
@@ -440,8 +447,8 @@ def open_body(rel):
 
 def guides():
     # 1: the two buttons walk the hunter left and right along the street.
-    b = frame() + guide_street('g1')
-    b += embed(hunter_body('g1h'), 206 - 150 * 0.62 / 2, 176 - 210 * 0.62, 0.62)
+    b = frame() + guide_street('g1', -120, -215)
+    b += embed(hunter_body('g1h'), 206 - 150 * 0.56 / 2, 176 - 210 * 0.56, 0.56)
     b += embed(arrow_body('g1l', 'red', True), 96, 92, 0.62)
     b += embed(arrow_body('g1r', 'green', False), 256, 92, 0.62)
     b += rrect(0, 206, 412, 66, 0, '#5B3CC4', None)
@@ -450,7 +457,7 @@ def guides():
     b += embed(arrow_body('g1bl', 'red', True), 110, 222, 0.34).replace('url(#g1blar)', '#FFFFFF')
     b += embed(arrow_body('g1br', 'green', False), 270, 222, 0.34).replace('url(#g1brar)', '#FFFFFF')
     b += finger(296, 236)
-    b += embed(badge_body('g1s', 2), 168, 4, 0.36)
+    b += embed(badge_body('g1s', 2), 206 - 33, 2, 0.3)
     b += '</g>\n'
     write('guide/g9_1.svg', 412, 272, b)
 
@@ -490,14 +497,14 @@ def template():
     for place in range(1, PLACES + 1):
         x = round((place - MIDDLE) * STEP, 2)
         street['children'].append(image(f'Place{place}', 'stone', [x, FEET + 2], [104, 34]))
-    end = round((MIDDLE - 1) * STEP + 120, 2)
+    end = round((MIDDLE - 1) * STEP + 150, 2)
     street['children'].append(image('EndL', 'barrier', [-end, FEET - 4], [150, 124], pivot=[0.5, 0]))
     street['children'].append(image('EndR', 'barrier', [end, FEET - 4], [150, 124], pivot=[0.5, 0]))
 
     hunter_obj = {'name': 'Hunter', 'rect': {'anchor': 'center', 'pos': [0, FEET], 'size': [0, 0]},
                   'children': [image('Shadow', 'shadow', [0, 0], [120, 28]),
                                image('Body', 'hunter', [0, 0], [150, 210], pivot=[0.5, 0])]}
-    burst_obj = image('Burst', 'burst', [0, 170], [300, 300], color='#FFFFFF00')
+    burst_obj = image('Burst', 'burst', [0, 205], [330, 330], color='#FFFFFF00')
     burst_obj['components'].append({'type': 'Animator', 'animation': {
         'default': 'Idle',
         'states': [
@@ -526,7 +533,7 @@ def template():
             image('ArrowL', 'arrow_l', [-118, FEET + 105], [96, 96]),
             image('ArrowR', 'arrow_r', [118, FEET + 105], [96, 96]),
             burst_obj,
-            image('Signal', 'signal_0', [0, 170], [220, 224]),
+            image('Signal', 'signal_0', [0, 205], [250, 255]),
             status_obj,
         ],
     }

@@ -275,6 +275,32 @@ TEST(G9, TheEndBonusIsFortyAConnectionAndOneFor25MsLeft) {
     }
 }
 
+TEST(G9, OnlyAWalkUnderWayTowardTheHotspotIsSeenAhead) {
+    SignalHunt w;
+    ASSERT_TRUE(w.Until(GameState::Playing, 5));
+    ASSERT_TRUE(w.Ready());
+    EXPECT_FALSE(w.g->HintSeenAhead()) << "a new hotspot is read from the signal first";
+    // Hidden round the far end: a long walk left.
+    for (int i = 0; i < 20 && w.g->curPos != 14; ++i) w.Step(1);
+    ASSERT_EQ(w.g->curPos, 14);
+    ASSERT_TRUE(w.Ready());
+    w.g->wifiPos = 2;
+    w.g->roundSteps = 0;
+    w.Step(1);  // the wrong way
+    ASSERT_TRUE(w.Ready());
+    EXPECT_FALSE(w.g->HintSeenAhead()) << "turning round is a fresh reaction";
+    w.Step(0);
+    ASSERT_TRUE(w.Ready());
+    EXPECT_TRUE(w.g->HintSeenAhead());
+    for (int i = 0; i < 20 && w.g->curPos != 3; ++i) w.Step(0);
+    ASSERT_TRUE(w.Ready());
+    EXPECT_TRUE(w.g->HintSeenAhead());
+    w.Step(0);  // onto it
+    EXPECT_EQ(w.g->curRound, 1);
+    ASSERT_TRUE(w.Ready());
+    EXPECT_FALSE(w.g->HintSeenAhead());
+}
+
 TEST(G9, TheDemoPlayerConnectsTwentyTimesAtAccuracyOneAndNeverAtZero) {
     for (float accuracy : {1.f, 0.f}) {
         SignalHunt w;

@@ -123,6 +123,8 @@ void G9::DisplayArrow() {
 void G9::BackgroundScroll() {
     if (!background) return;
     const float x = -(bgLimit / 7 * float(curPos - kStartPlace));
+    // Quick steps overlap their scrolls: the newest one alone carries the street on.
+    run().Tweens().Cancel(background);
     run().Tweens().MoveX(background, x, 0.4f).Ease(eng::Ease::OutExpo);
 }
 

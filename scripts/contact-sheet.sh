@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Contact sheet of mini-games: for each game the count-in, the middle of the play and the result
 # page of a run the demo player plays at full accuracy, taken headless, in one picture.
-#   scripts/contact-sheet.sh OUT.jpg GAME_ID...      (uses build/release, else build/ci)
+#   scripts/contact-sheet.sh OUT.jpg GAME_ID...      (uses build/release, else build/ci; QUORREL_BIN=path
+#   names another build of the game)
 # A first run of each game finds when its run starts and ends (the same seed gives the same run);
 # a second takes the three pictures at those moments.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 [ $# -ge 2 ] || { echo "usage: $0 OUT.jpg GAME_ID..." >&2; exit 2; }
 out=$1; shift
-bin=build/release/quorrel
+bin=${QUORREL_BIN:-build/release/quorrel}
 [ -x "$bin" ] || bin=build/ci/quorrel
 [ -x "$bin" ] || { echo "build the game first (cmake --build --preset release)" >&2; exit 1; }
 command -v montage >/dev/null || { echo "montage (imagemagick) is needed" >&2; exit 1; }

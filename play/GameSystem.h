@@ -76,6 +76,10 @@ public:
     // queue on screen), so that a player answers it on a quick beat rather than with a fresh
     // reaction. Only the demo player asks.
     virtual bool HintSeenAhead() const { return false; }
+    // Whether the presses Hint() names keep a steady beat of their own (buttons taken strictly in
+    // turn), so that a player taps them on the beat of the last press as fast as the thumbs go,
+    // rather than reacting to each. Only the demo player asks.
+    virtual bool HintTapped() const { return false; }
 
     GameState state() const;
     bool playing() const { return state() == GameState::Playing; }

@@ -19,7 +19,7 @@ BAND = '#FF6FB5'
 
 WORLD_R = 232      # the world's rim, where the runner's feet touch
 TRACK_IN = 190     # the track's inner edge
-WORLD_SIZE = 560
+WORLD_SIZE = 600
 
 RUN_W, RUN_H = 200, 220
 GROUND = 212       # the runner's feet, in his frame
@@ -226,8 +226,9 @@ def world_body(cx, cy, uid=''):
             out.append(f'<circle cx="{cx - 5}" cy="{top - 39}" r="6" fill="#86F2B6" fill-opacity=".7"/>')
         else:
             c = colours[k // 2 % len(colours)]
-            out.append(f'<path d="M{cx},{top + 2} L{cx},{top - 46}" stroke="{INK}" stroke-width="5" stroke-linecap="round"/>')
-            out.append(f'<path d="M{cx + 2},{top - 46} L{cx + 30},{top - 38} L{cx + 2},{top - 28} Z" fill="{c}" stroke="{INK}" stroke-width="4" stroke-linejoin="round"/>')
+            out.append(f'<path d="M{cx},{top + 4} L{cx},{top - 48}" stroke="{INK}" stroke-width="9" stroke-linecap="round"/>')
+            out.append(f'<path d="M{cx},{top + 4} L{cx},{top - 48}" stroke="#FFF6E5" stroke-width="3.5" stroke-linecap="round"/>')
+            out.append(f'<path d="M{cx + 3},{top - 50} L{cx + 38},{top - 39} L{cx + 3},{top - 26} Z" fill="{c}" stroke="{INK}" stroke-width="4.5" stroke-linejoin="round"/>')
         out.append('</g>')
     # The track: the world's rim, in lanes.
     out.append(f'<circle cx="{cx}" cy="{cy}" r="{WORLD_R}" fill="#FF5A5F" stroke="{INK}" stroke-width="7"/>')
@@ -388,7 +389,7 @@ def draw_guides():
     # 1: left, right, left, right in turn, and the runner speeds round the world.
     g = []
     g.append(f'<g transform="translate(206,238) scale(0.62)">{world_body(0, 0, "g1")}{world_light(0, 0, "g1")}</g>')
-    g.append(f'<g transform="translate(-2,28) scale(0.46)">{speed_lines()}</g>')
+    g.append(f'<g transform="translate(112,44) scale(0.46)">{speed_lines()}</g>')
     g.append(f'<g transform="translate(160,-4) scale(0.5)">{runner_body(0.1)}</g>')
     g.append(f'<rect x="12" y="178" width="388" height="84" rx="20" fill="{INK}" fill-opacity=".55"/>')
     xs = [52, 148, 244, 340]
@@ -403,7 +404,7 @@ def draw_guides():
     # 2: the same button twice is a wrong step; ten laps round the world end the run.
     g = []
     g.append(f'<g transform="translate(300,262) scale(0.5)">{world_body(0, 0, "g2")}{world_light(0, 0, "g2")}</g>')
-    g.append(f'<g transform="translate(255,36) scale(0.44)">{runner_body(0.55, "oops")}</g>')
+    g.append(f'<g transform="translate(255,52) scale(0.44)">{runner_body(0.55, "oops")}</g>')
     # A round arrow: one turn of the world is one lap.
     g.append(f'<path d="M{300 - 150},{262 - 40} A154,154 0 0 1 {300 - 70},{262 - 140}" fill="none" stroke="{INK}" stroke-width="12" stroke-linecap="round"/>'
              f'<path d="M{300 - 150},{262 - 40} A154,154 0 0 1 {300 - 70},{262 - 140}" fill="none" stroke="#FFC93C" stroke-width="6" stroke-linecap="round"/>'

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "core/AudioManager.h"
 #include "engine/anim/Animator.h"
+#include "engine/audio/Audio.h"
 #include "engine/ui/Widgets.h"
 #include "games/g8_step_runner/G8.h"
 #include "play/AutoPlayer.h"
@@ -12,14 +14,29 @@
 namespace {
 struct StepRunner : PlayWorld {
     G8* g = nullptr;
+    // The run's sounds, on a silent device, so that a test can hear what was played.
+    std::unique_ptr<eng::Object> audioOwner;
+    AudioManager* audio = nullptr;
+
     StepRunner() {
+        eng::AudioDevice::Open(eng::AudioBackend::Null);
+        audioOwner = std::make_unique<eng::Object>("Audio");
+        audio = audioOwner->AddComponent<AudioManager>();
+        if (auto dir = AudioDefinitionFolder()) audio->LoadDatabase(*dir);
+        eng::AudioDevice::WaitForLoads();
+        gm->audioManager = audio;
         Own(8);
         Start(8);
         g = game<G8>();
     }
+    ~StepRunner() {
+        if (arcade()) arcade()->audioManager = nullptr;
+        gm->audioManager = nullptr;
+        audioOwner.reset();
+        eng::AudioDevice::Close();
+    }
     // Voices now sounding the wrong-step sound.
     int WrongSounds() const {
-        AudioManager* audio = arcade()->audioManager;
         int n = 0;
         for (auto& p : audio->audioSourceList)
             n += p.audioSource->IsPlaying() && p.audioSource->clip() == audio->GetAudio(11);

@@ -19,7 +19,7 @@ BAND = '#FF6FB5'
 
 WORLD_R = 232      # the world's rim, where the runner's feet touch
 TRACK_IN = 190     # the track's inner edge
-WORLD_SIZE = 600
+WORLD_SIZE = 472  # the disc and its outline; what stands on the rim is drawn apart
 
 RUN_W, RUN_H = 200, 220
 GROUND = 212       # the runner's feet, in his frame
@@ -208,55 +208,117 @@ def polar(cx, cy, r, deg):
     return cx + r * math.sin(a), cy - r * math.cos(a)
 
 
-def world_body(cx, cy, uid=''):
+# What turns with the world: trees and flags round the rim, the start and finish line and the
+# lane marks. Each is a small picture of its own, placed round the world's centre, so that only
+# small pieces are drawn turned; the disc itself looks the same at any turn and stays put.
+PROP_COLOURS = ['#FFC93C', '#3FA7FF', '#FF6FB5', '#FF9F43']
+PROPS = [(40, 'tree'), (80, 'flag_0'), (125, 'tree'), (165, 'flag_1'), (200, 'tree'), (240, 'flag_2'), (280, 'tree'), (320, 'flag_3')]
+TREE_W, TREE_H = 44, 62
+FLAG_W, FLAG_H = 48, 60
+TRACK_BAND = WORLD_R - TRACK_IN
+MARK_W, MARK_H = 16, 5
+MARK_LANES = ((WORLD_R + TRACK_IN) / 2 - 7, (WORLD_R + TRACK_IN) / 2 + 7)
+MARK_STEP = 15  # degrees between lane marks
+
+
+def tree_svg():
+    # The trunk's foot at the bottom centre, a little sunk into the rim.
+    cx = TREE_W / 2
+    return (f'<rect x="{f(cx - 5)}" y="{TREE_H - 32}" width="10" height="30" rx="4" fill="#DD7420" stroke="{INK}" stroke-width="4"/>'
+            f'<circle cx="{f(cx)}" cy="22" r="17" fill="#1FAA62" stroke="{INK}" stroke-width="4.5"/>'
+            f'<circle cx="{f(cx - 5)}" cy="17" r="6" fill="#86F2B6" fill-opacity=".7"/>')
+
+
+def flag_svg(colour):
+    x = 8
+    return (f'<path d="M{x},{FLAG_H - 4} L{x},6" stroke="{INK}" stroke-width="9" stroke-linecap="round"/>'
+            f'<path d="M{x},{FLAG_H - 4} L{x},6" stroke="#FFF6E5" stroke-width="3.5" stroke-linecap="round"/>'
+            f'<path d="M{x + 3},4 L{x + 38},15 L{x + 3},28 Z" fill="{colour}" stroke="{INK}" stroke-width="4.5" stroke-linejoin="round"/>')
+
+
+def finish_svg():
+    sq = TRACK_BAND / 4
     out = []
-    defs = (f'<clipPath id="field{uid}"><circle cx="{cx}" cy="{cy}" r="{TRACK_IN}"/></clipPath>'
-            f'<radialGradient id="grass{uid}" cx="0.5" cy="0.5" r="0.5"><stop offset="0" stop-color="#86F2B6"/>'
-            f'<stop offset="1" stop-color="#3DDC84"/></radialGradient>')
-    out.append(f'<defs>{defs}</defs>')
-    # Trees and flags stand round the rim; they pass behind the runner and show the world turning.
-    props = [(40, 'tree'), (80, 'flag'), (125, 'tree'), (165, 'flag'), (200, 'tree'), (240, 'flag'), (280, 'tree'), (320, 'flag')]
-    colours = ['#FFC93C', '#3FA7FF', '#FF6FB5', '#FF9F43']
-    for k, (deg, kind) in enumerate(props):
-        out.append(f'<g transform="rotate({deg},{cx},{cy})">')
-        top = cy - WORLD_R
-        if kind == 'tree':
-            out.append(f'<rect x="{cx - 5}" y="{top - 26}" width="10" height="30" rx="4" fill="#DD7420" stroke="{INK}" stroke-width="4"/>')
-            out.append(f'<circle cx="{cx}" cy="{top - 34}" r="17" fill="#1FAA62" stroke="{INK}" stroke-width="4.5"/>')
-            out.append(f'<circle cx="{cx - 5}" cy="{top - 39}" r="6" fill="#86F2B6" fill-opacity=".7"/>')
-        else:
-            c = colours[k // 2 % len(colours)]
-            out.append(f'<path d="M{cx},{top + 4} L{cx},{top - 48}" stroke="{INK}" stroke-width="9" stroke-linecap="round"/>')
-            out.append(f'<path d="M{cx},{top + 4} L{cx},{top - 48}" stroke="#FFF6E5" stroke-width="3.5" stroke-linecap="round"/>')
-            out.append(f'<path d="M{cx + 3},{top - 50} L{cx + 38},{top - 39} L{cx + 3},{top - 26} Z" fill="{c}" stroke="{INK}" stroke-width="4.5" stroke-linejoin="round"/>')
-        out.append('</g>')
-    # The track: the world's rim, in lanes.
-    out.append(f'<circle cx="{cx}" cy="{cy}" r="{WORLD_R}" fill="#FF5A5F" stroke="{INK}" stroke-width="7"/>')
-    mid = (WORLD_R + TRACK_IN) / 2
-    for r in (mid - 7, mid + 7):
-        out.append(f'<circle cx="{cx}" cy="{cy}" r="{r}" fill="none" stroke="#FFFFFF" stroke-opacity=".85" stroke-width="3" stroke-dasharray="14 10"/>')
-    # The inner field, mown in stripes, with the star in the middle.
-    out.append(f'<circle cx="{cx}" cy="{cy}" r="{TRACK_IN}" fill="url(#grass{uid})"/>')
-    out.append(f'<g clip-path="url(#field{uid})">')
-    for i in range(-6, 7, 2):
-        out.append(f'<rect x="{cx + i * 30 - 15}" y="{cy - TRACK_IN}" width="30" height="{2 * TRACK_IN}" fill="#FFFFFF" fill-opacity=".16"/>')
-    out.append('</g>')
-    out.append(f'<circle cx="{cx}" cy="{cy}" r="{TRACK_IN}" fill="none" stroke="{INK}" stroke-width="5"/>')
-    out.append(f'<circle cx="{cx}" cy="{cy}" r="70" fill="none" stroke="#FFFFFF" stroke-opacity=".8" stroke-width="6"/>')
-    out.append(f'<circle cx="{cx}" cy="{cy}" r="40" fill="#FFF6E5" stroke="{INK}" stroke-width="5"/>')
-    out.append(star(cx, cy + 2, 28, stroke=4))
-    out.append(f'<path d="M{cx},{cy - TRACK_IN} L{cx},{cy - 70} M{cx},{cy + 70} L{cx},{cy + TRACK_IN} '
-               f'M{cx - TRACK_IN},{cy} L{cx - 70},{cy} M{cx + 70},{cy} L{cx + TRACK_IN},{cy}" stroke="#FFFFFF" stroke-opacity=".8" stroke-width="6"/>')
-    # The start and finish line across the track at the top, where the runner starts.
-    band = WORLD_R - TRACK_IN
-    sq = band / 4
-    x0 = cx - sq
     for row in range(4):
         for col in range(2):
             fill = INK if (row + col) % 2 == 0 else '#FFFFFF'
-            out.append(f'<rect x="{f(x0 + col * sq)}" y="{f(cy - WORLD_R + row * sq)}" width="{f(sq)}" height="{f(sq)}" fill="{fill}"/>')
-    out.append(f'<rect x="{f(x0)}" y="{f(cy - WORLD_R)}" width="{f(2 * sq)}" height="{f(band)}" fill="none" stroke="{INK}" stroke-width="3"/>')
+            out.append(f'<rect x="{f(col * sq)}" y="{f(row * sq)}" width="{f(sq)}" height="{f(sq)}" fill="{fill}"/>')
+    out.append(f'<rect x="1.5" y="1.5" width="{f(2 * sq - 3)}" height="{f(TRACK_BAND - 3)}" fill="none" stroke="{INK}" stroke-width="3"/>')
     return ''.join(out)
+
+
+def mark_svg():
+    return f'<rect width="{MARK_W}" height="{MARK_H}" rx="2.5" fill="#FFFFFF" fill-opacity=".9"/>'
+
+
+def world_pieces():
+    """Every turning piece: (picture, width, height, degrees clockwise from the top, radius of its centre)."""
+    pieces = []
+    for a in range(0, 360, MARK_STEP):
+        if a == 0:
+            continue  # the finish line sits there
+        for r in MARK_LANES:
+            pieces.append(('mark', MARK_W, MARK_H, a + (MARK_STEP / 2 if r == MARK_LANES[1] else 0), r))
+    pieces.append(('finish', 2 * TRACK_BAND / 4, TRACK_BAND, 0, (WORLD_R + TRACK_IN) / 2))
+    for deg, kind in PROPS:
+        w, h = (TREE_W, TREE_H) if kind == 'tree' else (FLAG_W, FLAG_H)
+        # Flags stand on their pole, at the left of their picture.
+        pieces.append((kind, w, h, deg, WORLD_R - 4 + h / 2))
+    return pieces
+
+
+def piece_svg(kind):
+    if kind == 'tree':
+        return tree_svg()
+    if kind == 'finish':
+        return finish_svg()
+    if kind == 'mark':
+        return mark_svg()
+    return flag_svg(PROP_COLOURS[int(kind[-1])])
+
+
+def piece_offset(kind, w):
+    # Flags stand on their pole, not their middle.
+    return w / 2 - 8 if kind.startswith('flag') else 0
+
+
+def world_disc(cx, cy, uid=''):
+    out = [f'<defs><radialGradient id="grass{uid}" cx="0.5" cy="0.5" r="0.5"><stop offset="0" stop-color="#86F2B6"/>'
+           f'<stop offset="1" stop-color="#3DDC84"/></radialGradient></defs>']
+    out.append(f'<circle cx="{cx}" cy="{cy}" r="{WORLD_R}" fill="#FF5A5F" stroke="{INK}" stroke-width="7"/>')
+    out.append(f'<circle cx="{cx}" cy="{cy}" r="{TRACK_IN}" fill="url(#grass{uid})" stroke="{INK}" stroke-width="5"/>')
+    # The field is mown in rings round the hub, the same at any turn.
+    for r in range(TRACK_IN - 24, 70, -30):
+        out.append(f'<circle cx="{cx}" cy="{cy}" r="{r}" fill="none" stroke="#FFFFFF" stroke-opacity=".16" stroke-width="14"/>')
+    out.append(f'<circle cx="{cx}" cy="{cy}" r="62" fill="none" stroke="#FFFFFF" stroke-opacity=".8" stroke-width="6"/>')
+    out.append(f'<circle cx="{cx}" cy="{cy}" r="40" fill="#FFF6E5" stroke="{INK}" stroke-width="5"/>')
+    out.append(star(cx, cy + 2, 28, stroke=4))
+    return ''.join(out)
+
+
+def world_body(cx, cy, uid=''):
+    """The whole world at no turn, drawn as the game draws it: the disc, then what turns with it."""
+    out = [world_disc(cx, cy, uid)]
+    for kind, w, h, deg, r in world_pieces():
+        dx = piece_offset(kind, w)
+        out.append(f'<g transform="rotate({f(deg)},{cx},{cy}) translate({f(cx - w / 2 + dx)},{f(cy - r - h / 2)})">{piece_svg(kind)}</g>')
+    return ''.join(out)
+
+
+def world_template():
+    """The turning pieces as children of the world's object: placed round its centre, turned to stand out from it."""
+    kids = []
+    names = {}
+    for kind, w, h, deg, r in world_pieces():
+        n = names[kind] = names.get(kind, -1) + 1
+        d = math.radians(deg)
+        dx = piece_offset(kind, w)
+        x = r * math.sin(d) + dx * math.cos(d)
+        y = r * math.cos(d) - dx * math.sin(d)
+        kids.append({"name": f"{kind}_{n}", "rect": {"anchor": "center", "pos": [round(x, 2), round(y, 2)], "size": [round(w, 2), round(h, 2)],
+                                                   "rotation": round(-deg, 2)},
+                     "components": [{"type": "Image", "picture": "games/g8/" + kind, "raycastTarget": False}]})
+    return kids
 
 
 def world_light(cx, cy, uid=''):
@@ -272,9 +334,14 @@ def world_light(cx, cy, uid=''):
 
 
 def draw_world():
-    c = WORLD_SIZE / 2
-    write('pictures/world.svg', WORLD_SIZE, WORLD_SIZE, world_body(int(c), int(c)) + '\n')
-    write('pictures/world_light.svg', WORLD_SIZE, WORLD_SIZE, world_light(int(c), int(c)) + '\n')
+    c = WORLD_SIZE // 2
+    write('pictures/world.svg', WORLD_SIZE, WORLD_SIZE, world_disc(c, c) + '\n')
+    write('pictures/world_light.svg', WORLD_SIZE, WORLD_SIZE, world_light(c, c) + '\n')
+    write('pictures/tree.svg', TREE_W, TREE_H, tree_svg() + '\n')
+    for i, colour in enumerate(PROP_COLOURS):
+        write(f'pictures/flag_{i}.svg', FLAG_W, FLAG_H, flag_svg(colour) + '\n')
+    write('pictures/finish.svg', f(2 * TRACK_BAND / 4), TRACK_BAND, finish_svg() + '\n')
+    write('pictures/mark.svg', MARK_W, MARK_H, mark_svg() + '\n')
 
 
 # ---- sky, badges, lines ----------------------------------------------------------------------
@@ -418,7 +485,22 @@ def draw_guides():
     write('guide/g8_2.svg', 412, 272, guide_frame(''.join(g)) + '\n')
 
 
+def place_pieces():
+    # The template's world object carries the turning pieces; they are placed here, beside the
+    # pictures they are drawn from.
+    import json
+    path = os.path.join(OUT, 'template.json')
+    t = json.load(open(path))
+    stage = next(c for c in t['children'] if c['name'] == 'Stage')
+    orbit = next(c for c in stage['children'] if c['name'] == 'Orbit')
+    orbit['children'] = world_template()
+    with open(path, 'w') as out:
+        json.dump(t, out, indent=1)
+        out.write('\n')
+
+
 if __name__ == '__main__':
+    place_pieces()
     draw_runner()
     draw_world()
     draw_sky()

@@ -105,7 +105,7 @@ void AutoPlayer::PlayRun(int buttons) {
         // A timed moment is pressed on the moment; steady tapping keeps its beat from the last
         // press, a press seen coming follows quickly; anything else is a new reaction.
         if (game->HintOnTheMoment()) pressAt_ = now;
-        else if (hint == GameSystem::kHintAny && tapping_) pressAt_ = lastPress_ + TapInterval(buttons);
+        else if ((hint == GameSystem::kHintAny || game->HintTapped()) && tapping_) pressAt_ = lastPress_ + TapInterval(buttons);
         else pressAt_ = now + (game->HintSeenAhead() ? ReadAheadTime() : ReactionTime());
         const bool right = rng_.Value() < accuracy;
         if (hint == GameSystem::kHintAny) {

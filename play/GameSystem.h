@@ -80,6 +80,10 @@ public:
     // passing its mark), a moment the player watched coming and times: a player presses on it,
     // not a reaction later. Only the demo player asks.
     virtual bool HintOnTheMoment() const { return false; }
+    // Whether the presses Hint() names keep a steady beat of their own (buttons taken strictly in
+    // turn), so that a player taps them on the beat of the last press as fast as the thumbs go,
+    // rather than reacting to each. Only the demo player asks.
+    virtual bool HintTapped() const { return false; }
 
     GameState state() const;
     bool playing() const { return state() == GameState::Playing; }

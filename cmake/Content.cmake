@@ -6,11 +6,9 @@ find_program(RSVG_CONVERT rsvg-convert REQUIRED)
 # Pictures are drawn at twice their authored size so they stay sharp on large windows.
 set(QUORREL_PICTURE_ZOOM 2 CACHE STRING "Raster scale of the SVG pictures")
 
-file(GLOB_RECURSE QUORREL_SVGS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/pictures/*.svg)
+# One SVG rasterised to the build tree's content under a content-relative PNG name.
 set(QUORREL_PNGS)
-foreach(svg ${QUORREL_SVGS})
-  file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/content ${svg})
-  string(REGEX REPLACE "\\.svg$" ".png" rel_png ${rel})
+function(quorrel_picture svg rel_png)
   set(png ${QUORREL_CONTENT_BUILD_DIR}/${rel_png})
   get_filename_component(png_dir ${png} DIRECTORY)
   add_custom_command(OUTPUT ${png}
@@ -19,7 +17,14 @@ foreach(svg ${QUORREL_SVGS})
     DEPENDS ${svg}
     COMMENT "Picture ${rel_png}"
     VERBATIM)
-  list(APPEND QUORREL_PNGS ${png})
+  set(QUORREL_PNGS ${QUORREL_PNGS} ${png} PARENT_SCOPE)
+endfunction()
+
+file(GLOB_RECURSE QUORREL_SVGS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/pictures/*.svg)
+foreach(svg ${QUORREL_SVGS})
+  file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/content ${svg})
+  string(REGEX REPLACE "\\.svg$" ".png" rel_png ${rel})
+  quorrel_picture(${svg} ${rel_png})
 endforeach()
 
 # A game's folder (content/games/g<N>_<name>/) holds its pictures under the names the game and the
@@ -41,15 +46,7 @@ foreach(svg ${QUORREL_GAME_SVGS})
   else()
     message(FATAL_ERROR "content/games/${rel}: a game's pictures are icon.svg, pictures/*.svg or guide/*.svg")
   endif()
-  set(png ${QUORREL_CONTENT_BUILD_DIR}/${rel_png})
-  get_filename_component(png_dir ${png} DIRECTORY)
-  add_custom_command(OUTPUT ${png}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${png_dir}
-    COMMAND ${RSVG_CONVERT} --zoom=${QUORREL_PICTURE_ZOOM} -o ${png} ${svg}
-    DEPENDS ${svg}
-    COMMENT "Picture ${rel_png}"
-    VERBATIM)
-  list(APPEND QUORREL_PNGS ${png})
+  quorrel_picture(${svg} ${rel_png})
 endforeach()
 
 add_custom_target(quorrel_pictures ALL DEPENDS ${QUORREL_PNGS})

@@ -152,6 +152,20 @@ std::string DefinitionFolder(const std::string& resourcePath) {
     return folder;
 }
 
+namespace {
+// Reads the files in order; the first that is not JSON stops the reading with its error.
+void ReadAll(const std::vector<fs::path>& files, DefinitionsResult& r) {
+    for (auto& f : files) {
+        auto j = ReadJsonFile(f.string());
+        if (!j) {
+            r.error = j.error;
+            return;
+        }
+        r.items.push_back({f.string(), std::move(j.value)});
+    }
+}
+}  // namespace
+
 DefinitionsResult LoadDefinitions(const std::string& resourcePath) {
     DefinitionsResult r;
     std::string folder = DefinitionFolder(resourcePath);
@@ -173,14 +187,7 @@ DefinitionsResult LoadDefinitions(const std::string& resourcePath) {
     std::sort(files.begin(), files.end(), [](const fs::path& a, const fs::path& b) {
         return a.filename().string() < b.filename().string();
     });
-    for (auto& f : files) {
-        auto j = ReadJsonFile(f.string());
-        if (!j) {
-            r.error = j.error;
-            return r;
-        }
-        r.items.push_back({f.string(), std::move(j.value)});
-    }
+    ReadAll(files, r);
     return r;
 }
 
@@ -204,14 +211,7 @@ DefinitionsResult LoadFolderDefinitions(const std::string& folder, const std::st
     std::sort(files.begin(), files.end(), [](const fs::path& a, const fs::path& b) {
         return a.parent_path().filename().string() < b.parent_path().filename().string();
     });
-    for (auto& f : files) {
-        auto j = ReadJsonFile(f.string());
-        if (!j) {
-            r.error = j.error;
-            return r;
-        }
-        r.items.push_back({f.string(), std::move(j.value)});
-    }
+    ReadAll(files, r);
     return r;
 }
 

@@ -131,9 +131,14 @@ struct PlayWorld {
         gm->gameMode = mode;
         gm->GoToGame();
     }
+    // As the game's own frame: touches are handled inside the world's input scope, so a scene
+    // load a touch asks for waits for the end of the frame.
     void Frame() {
         eng::Input::BeginFrame();
-        eng::UI::DispatchPointer(world);
+        {
+            eng::World::InputScope input(world);
+            eng::UI::DispatchPointer(world);
+        }
         world.Step(1.0f / 60.0f);
     }
     void Frames(int n) {

@@ -131,7 +131,8 @@ TEST_P(EveryGame, ATowerFloorIsClearedAndNextPlaysTheFollowingFloorWhileReplayPl
         // Cleared, the tower offers menu and next; a normal run offers all three.
         EXPECT_EQ(w.ButtonObject(1)->activeSelf(), !tower);
         EXPECT_TRUE(w.ButtonObject(2)->activeSelf());
-        w.Press(tower ? 2 : 1);
+        // A touch on the choice, as a finger gives it.
+        w.Touch(tower ? 2 : 1);
         w.Frames(3);
         EXPECT_EQ(w.Count("run.settled"), 1);
         EXPECT_EQ(w.Count("run.loaded"), 2) << "the next run has started";

@@ -326,11 +326,7 @@ TEST(G10, TwoButtonsInOneFrameClearARoundOnlyOnce) {
 TEST(G10, TheDemoPlayerClearsEveryRoundAtAccuracyOneAndNoneAtZero) {
     for (float accuracy : {1.f, 0.f}) {
         JellySmash w;
-        eng::Object* o = w.world.CreateRoot("Bot");
-        o->DontDestroyOnLoad();
-        auto* bot = o->AddComponent<AutoPlayer>();
-        bot->accuracy = accuracy;
-        bot->Seed(5);
+        w.AddDemoPlayer(accuracy, 5);
         ASSERT_TRUE(w.Until(GameState::Result, 60));
         if (accuracy == 1) {
             EXPECT_EQ(w.arcade()->endGameState, 2);

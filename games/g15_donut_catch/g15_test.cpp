@@ -349,11 +349,7 @@ TEST(G15, AClapStillClosingWhenTheClockRunsOutIsNotJudgedAndNoDonutFollows) {
 
 TEST(G15, TheDemoPlayerClapsEveryDonutNearTheMiddleOfItsWindowAndScoresTheMost) {
     DonutCatch w(1140, 11);
-    eng::Object* o = w.world.CreateRoot("AutoPlayer");
-    o->DontDestroyOnLoad();
-    auto* bot = o->AddComponent<AutoPlayer>();
-    bot->accuracy = 1;
-    bot->Seed(5);
+    w.AddDemoPlayer(1, 5);
     ASSERT_TRUE(w.Until(GameState::Playing, 5));
     float worst = 0;  // the widest miss of the middle, as a share of the window
     uint16_t seen = 0;

@@ -91,11 +91,7 @@ TEST(G1, TheEndBonusIsPressesAndTimeLeft) {
 TEST(G1, TheDemoPlayerLiftsItAllAtAccuracyOneAndNothingAtZero) {
     for (float accuracy : {1.f, 0.f}) {
         StoneLift w;
-        eng::Object* o = w.world.CreateRoot("Bot");
-        o->DontDestroyOnLoad();
-        auto* bot = o->AddComponent<AutoPlayer>();
-        bot->accuracy = accuracy;
-        bot->Seed(11);
+        w.AddDemoPlayer(accuracy, 11);
         ASSERT_TRUE(w.Until(GameState::Result, 80));
         auto result = w.Last("run.result");
         if (accuracy == 1) {

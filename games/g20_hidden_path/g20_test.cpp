@@ -165,11 +165,7 @@ TEST(G20, ManyMissesWithLittleProgressLeaveTheScoreAtZero) {
 TEST(G20, TheDemoPlayerWalksThePathAtAccuracyOneAndNowhereAtZero) {
     for (float accuracy : {1.f, 0.f}) {
         HiddenPath w(13);
-        eng::Object* o = w.world.CreateRoot("Bot");
-        o->DontDestroyOnLoad();
-        auto* bot = o->AddComponent<AutoPlayer>();
-        bot->accuracy = accuracy;
-        bot->Seed(5);
+        w.AddDemoPlayer(accuracy, 5);
         ASSERT_TRUE(w.Until(GameState::Result, 80));
         auto result = w.Last("run.result");
         if (accuracy == 1) {

@@ -229,11 +229,7 @@ TEST(G2, AfterTheRunPressesAnswerNothingAndTheGoalEndsItBeforeTheClock) {
 TEST(G2, TheDemoPlayerAnswersEveryRoundRightAtAccuracyOneAndWrongAtZero) {
     for (float accuracy : {1.f, 0.f}) {
         TopNumber w(21);
-        eng::Object* o = w.world.CreateRoot("Bot");
-        o->DontDestroyOnLoad();
-        auto* bot = o->AddComponent<AutoPlayer>();
-        bot->accuracy = accuracy;
-        bot->Seed(3);
+        w.AddDemoPlayer(accuracy, 3);
         ASSERT_TRUE(w.Until(GameState::Result, 40));
         auto result = w.Last("run.result");
         EXPECT_EQ(w.arcade()->endGameState, 2) << "twenty quick answers fit the twenty seconds";

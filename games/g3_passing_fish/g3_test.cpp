@@ -230,11 +230,7 @@ TEST(G3, TheDemoPlayerScoresTheMostAtAccuracyOneAndOnlyTheTimeBonusAtZero) {
     for (float accuracy : {1.f, 0.f}) {
         SCOPED_TRACE(accuracy);
         PassingFish w(11);
-        eng::Object* o = w.world.CreateRoot("Bot");
-        o->DontDestroyOnLoad();
-        auto* bot = o->AddComponent<AutoPlayer>();
-        bot->accuracy = accuracy;
-        bot->Seed(5);
+        w.AddDemoPlayer(accuracy, 5);
         ASSERT_TRUE(w.Until(GameState::Result, 60));
         EXPECT_EQ(w.g->curRound, 20);
         EXPECT_EQ(w.g->ansCorrect, accuracy == 1 ? 20 : 0);

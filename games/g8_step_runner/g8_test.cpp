@@ -227,11 +227,7 @@ TEST(G8, WrongStepsAreHeldAtTheTopRatherThanWrappingRound) {
 TEST(G8, TheDemoPlayerRunsTenCleanLapsAtFullAccuracyAndNoneAtZero) {
     for (float accuracy : {1.f, 0.f}) {
         StepRunner w;
-        eng::Object* o = w.world.CreateRoot("Bot");
-        o->DontDestroyOnLoad();
-        auto* bot = o->AddComponent<AutoPlayer>();
-        bot->accuracy = accuracy;
-        bot->Seed(5);
+        w.AddDemoPlayer(accuracy, 5);
         ASSERT_TRUE(w.Until(GameState::Result, 80));
         auto result = w.Last("run.result");
         if (accuracy == 1) {

@@ -304,11 +304,7 @@ TEST(G9, OnlyAWalkUnderWayTowardTheHotspotIsSeenAhead) {
 TEST(G9, TheDemoPlayerConnectsTwentyTimesAtAccuracyOneAndNeverAtZero) {
     for (float accuracy : {1.f, 0.f}) {
         SignalHunt w;
-        eng::Object* o = w.world.CreateRoot("Bot");
-        o->DontDestroyOnLoad();
-        auto* bot = o->AddComponent<AutoPlayer>();
-        bot->accuracy = accuracy;
-        bot->Seed(11);
+        w.AddDemoPlayer(accuracy, 11);
         ASSERT_TRUE(w.Until(GameState::Result, 80));
         auto result = w.Last("run.result");
         if (accuracy == 1) {

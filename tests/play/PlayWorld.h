@@ -30,6 +30,7 @@
 #include "engine/scene/World.h"
 #include "engine/ui/Widgets.h"
 #include "play/ArcadeManager.h"
+#include "play/AutoPlayer.h"
 #include "play/GameSystem.h"
 
 inline void PrintTo(GameState s, std::ostream* os) { *os << "GameState " << int(s); }
@@ -174,6 +175,16 @@ struct PlayWorld {
         Frame();
         eng::Input::QueuePointer({eng::PointerPhase::Up, at, 0, 2});
         Frame();
+    }
+
+    // The demo player on an object that outlives the scenes, as --autoplay puts it.
+    AutoPlayer* AddDemoPlayer(float accuracy, uint64_t seed) {
+        eng::Object* o = world.CreateRoot("AutoPlayer");
+        o->DontDestroyOnLoad();
+        auto* bot = o->AddComponent<AutoPlayer>();
+        bot->accuracy = accuracy;
+        bot->Seed(seed);
+        return bot;
     }
 
     ArcadeManager* arcade() const { return ArcadeManager::Current(); }

@@ -38,11 +38,7 @@ struct DemoRun : PlayWorld {
 
     DemoRun(uint16_t id, float accuracy, uint64_t seed, bool start = true) : PlayWorld(seed) {
         Own(id);
-        eng::Object* o = world.CreateRoot("AutoPlayer");
-        o->DontDestroyOnLoad();
-        bot = o->AddComponent<AutoPlayer>();
-        bot->accuracy = accuracy;
-        bot->Seed(seed * 31 + 1);
+        bot = AddDemoPlayer(accuracy, seed * 31 + 1);
         if (start) Start(id);
     }
     // Frames until the result page, asking the game for its hint on every frame of play.

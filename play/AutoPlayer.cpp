@@ -104,9 +104,11 @@ void AutoPlayer::PlayRun(int buttons) {
         plannedHint_ = hint;
         // A timed moment is pressed on the moment; steady tapping keeps its beat from the last
         // press, a press seen coming follows quickly; anything else is a new reaction.
-        if (game->HintOnTheMoment()) pressAt_ = now;
-        else if ((hint == GameSystem::kHintAny || game->HintTapped()) && tapping_) pressAt_ = lastPress_ + TapInterval(buttons);
-        else pressAt_ = now + (game->HintSeenAhead() ? ReadAheadTime() : ReactionTime());
+        using Pace = GameSystem::HintPace;
+        const Pace pace = game->Pace();
+        if (pace == Pace::OnTheMoment) pressAt_ = now;
+        else if ((hint == GameSystem::kHintAny || pace == Pace::Tapped) && tapping_) pressAt_ = lastPress_ + TapInterval(buttons);
+        else pressAt_ = now + (pace == Pace::SeenAhead ? ReadAheadTime() : ReactionTime());
         const bool right = rng_.Value() < accuracy;
         if (hint == GameSystem::kHintAny) {
             // Every button is right; missing the beat is the only way to be wrong.

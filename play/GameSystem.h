@@ -72,18 +72,17 @@ public:
     static constexpr int kHintNone = -1;
     static constexpr int kHintAny = 3;
     virtual int Hint() const { return kHintNone; }
-    // Whether the press Hint() names was in view before it became right (the next piece of a
-    // queue on screen), so that a player answers it on a quick beat rather than with a fresh
-    // reaction. Only the demo player asks.
-    virtual bool HintSeenAhead() const { return false; }
-    // Whether the press Hint() names is right only for the moment it is named (a falling piece
-    // passing its mark), a moment the player watched coming and times: a player presses on it,
-    // not a reaction later. Only the demo player asks.
-    virtual bool HintOnTheMoment() const { return false; }
-    // Whether the presses Hint() names keep a steady beat of their own (buttons taken strictly in
-    // turn), so that a player taps them on the beat of the last press as fast as the thumbs go,
-    // rather than reacting to each. Only the demo player asks.
-    virtual bool HintTapped() const { return false; }
+    // How a player comes to the press Hint() names. Only the demo player asks.
+    enum class HintPace {
+        Reaction,     // a fresh reaction to something new
+        SeenAhead,    // it was in view before it became right (the next piece of a queue on screen):
+                      // answered on a quick beat
+        OnTheMoment,  // right only for the moment it is named (a falling piece passing its mark),
+                      // a moment watched coming and timed: pressed on it
+        Tapped,       // presses taken strictly in turn: tapped on the beat of the last press, as
+                      // fast as the thumbs go
+    };
+    virtual HintPace Pace() const { return HintPace::Reaction; }
 
     GameState state() const;
     bool playing() const { return state() == GameState::Playing; }

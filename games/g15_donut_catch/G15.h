@@ -28,7 +28,7 @@ public:
 
     void bind(eng::Binder& b) override;
     int Hint() const override;
-    bool HintOnTheMoment() const override { return true; }
+    HintPace Pace() const override { return HintPace::OnTheMoment; }
 
     eng::Routine StartRound(float _wait);
     eng::Routine CatchDonut();

@@ -45,7 +45,7 @@ public:
     void bind(eng::Binder& b) override;
     int Hint() const override;
     // The whole stack is in view, so the next piece to match is always seen coming.
-    bool HintSeenAhead() const override { return true; }
+    HintPace Pace() const override { return HintPace::SeenAhead; }
 
     eng::Routine StartRound(float _wait);
     void RepositionTotem();

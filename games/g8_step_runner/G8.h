@@ -43,7 +43,7 @@ public:
     // The button of the next step; either one before the first.
     int Hint() const override;
     // Steps keep a beat of their own: the next foot is known as soon as the last one lands.
-    bool HintTapped() const override { return true; }
+    HintPace Pace() const override { return HintPace::Tapped; }
 
     eng::Routine StartRound(float _wait);
     // The running of one frame of dt seconds: the speed fades, the world turns, laps are counted.

@@ -183,7 +183,8 @@ int G9::Hint() const {
     return wifiPos < curPos ? 0 : 1;
 }
 
-bool G9::HintSeenAhead() const {
+GameSystem::HintPace G9::Pace() const {
     const int hint = Hint();
-    return hint != kHintNone && roundSteps > 0 && hint == (facing > 0 ? 1 : 0);
+    const bool onTheWay = hint != kHintNone && roundSteps > 0 && hint == (facing > 0 ? 1 : 0);
+    return onTheWay ? HintPace::SeenAhead : HintPace::Reaction;
 }

@@ -39,7 +39,7 @@ public:
     int Hint() const override;
     // A walk already under way in the right direction is kept up on a beat: the player has read
     // the signal and knows the way; only the first step of a hunt and a turn are fresh reactions.
-    bool HintSeenAhead() const override;
+    HintPace Pace() const override;
 
     eng::Routine StartRound(float _wait);
     eng::Routine Connected();

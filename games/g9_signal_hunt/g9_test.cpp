@@ -279,7 +279,7 @@ TEST(G9, OnlyAWalkUnderWayTowardTheHotspotIsSeenAhead) {
     SignalHunt w;
     ASSERT_TRUE(w.Until(GameState::Playing, 5));
     ASSERT_TRUE(w.Ready());
-    EXPECT_FALSE(w.g->HintSeenAhead()) << "a new hotspot is read from the signal first";
+    EXPECT_NE(w.g->Pace(), GameSystem::HintPace::SeenAhead) << "a new hotspot is read from the signal first";
     // Hidden round the far end: a long walk left.
     for (int i = 0; i < 20 && w.g->curPos != 14; ++i) w.Step(1);
     ASSERT_EQ(w.g->curPos, 14);
@@ -288,17 +288,17 @@ TEST(G9, OnlyAWalkUnderWayTowardTheHotspotIsSeenAhead) {
     w.g->roundSteps = 0;
     w.Step(1);  // the wrong way
     ASSERT_TRUE(w.Ready());
-    EXPECT_FALSE(w.g->HintSeenAhead()) << "turning round is a fresh reaction";
+    EXPECT_NE(w.g->Pace(), GameSystem::HintPace::SeenAhead) << "turning round is a fresh reaction";
     w.Step(0);
     ASSERT_TRUE(w.Ready());
-    EXPECT_TRUE(w.g->HintSeenAhead());
+    EXPECT_EQ(w.g->Pace(), GameSystem::HintPace::SeenAhead);
     for (int i = 0; i < 20 && w.g->curPos != 3; ++i) w.Step(0);
     ASSERT_TRUE(w.Ready());
-    EXPECT_TRUE(w.g->HintSeenAhead());
+    EXPECT_EQ(w.g->Pace(), GameSystem::HintPace::SeenAhead);
     w.Step(0);  // onto it
     EXPECT_EQ(w.g->curRound, 1);
     ASSERT_TRUE(w.Ready());
-    EXPECT_FALSE(w.g->HintSeenAhead());
+    EXPECT_NE(w.g->Pace(), GameSystem::HintPace::SeenAhead);
 }
 
 TEST(G9, TheDemoPlayerConnectsTwentyTimesAtAccuracyOneAndNeverAtZero) {

@@ -121,15 +121,18 @@ bool ArcadeManager::LoadGame() {
         return false;
     }
     eng::Object* parent = obj().parent();
-    std::vector<std::string> errors;
-    game = world()->Instantiate(gameData->gamePrefab.layout, parent, errors);
-    if (!game || !errors.empty()) {
-        // A template that names an object it lacks would leave the game half bound: not played.
+    // A game that cannot be played as built goes again, and the player is told why.
+    auto abandon = [this](const std::string& why) {
         if (game) game->Destroy();
         game = nullptr;
-        Fail("\"" + gameData->title + "\" could not be built" + (errors.empty() ? std::string() : ": " + errors.front()));
+        gameSystem_ = nullptr;
+        Fail("\"" + gameData->title + "\" " + why);
         return false;
-    }
+    };
+    std::vector<std::string> errors;
+    game = world()->Instantiate(gameData->gamePrefab.layout, parent, errors);
+    // A template that names an object it lacks would leave the game half bound: not played.
+    if (!game || !errors.empty()) return abandon("could not be built" + (errors.empty() ? std::string() : ": " + errors.front()));
     game->SetName(gameData->name);
     game->SetAsFirstSibling();
 
@@ -145,19 +148,8 @@ bool ArcadeManager::LoadGame() {
 
     for (auto& c : game->components())
         if (c->typeName() == gameData->type) gameSystem_ = dynamic_cast<GameSystem*>(c.get());
-    if (!gameSystem_) {
-        game->Destroy();
-        game = nullptr;
-        Fail("\"" + gameData->title + "\" has no " + gameData->type + " on its template");
-        return false;
-    }
-    if (std::string error = gameSystem_->LoadContent(*gameData); !error.empty()) {
-        gameSystem_ = nullptr;
-        game->Destroy();
-        game = nullptr;
-        Fail("\"" + gameData->title + "\" could not be built: " + error);
-        return false;
-    }
+    if (!gameSystem_) return abandon("has no " + gameData->type + " on its template");
+    if (std::string error = gameSystem_->LoadContent(*gameData); !error.empty()) return abandon("could not be built: " + error);
     gameSystem_->Init(this);
     ArrangeButtons();
     current_.Reset(this);

@@ -6,6 +6,7 @@
 #include "core/SaveManager.h"
 #include "engine/core/Events.h"
 #include "engine/core/Log.h"
+#include "engine/physics/Physics.h"
 #include "engine/scene/Registry.h"
 #include "engine/scene/World.h"
 #include "engine/storage/Storage.h"
@@ -57,6 +58,10 @@ void DebugTool::CheckInput(const std::string& _input) {
         lastCode_ = _input;
     } else if (_input == "quilt") {
         Discard();
+        lastCode_ = _input;
+    } else if (_input == "wire") {
+        // The colliders' outlines over every physics scene from now on, until typed again.
+        eng::PhysicsWorld::SetDebugView(!eng::PhysicsWorld::debugView());
         lastCode_ = _input;
     }
     eng::Log::Info("developer menu: {}", lastCode_.empty() ? "no code word" : "code word " + lastCode_);

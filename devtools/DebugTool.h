@@ -27,7 +27,8 @@ public:
     void CheckInput(const std::string& _input);
     void CloseMenu();
 
-    // What the last CheckInput matched: "plumb", "zephyr", "moth", "quilt", or "" for nothing.
+    // What the last CheckInput matched: "plumb", "zephyr", "moth", "quilt", "wire" (the colliders'
+    // outlines on or off), or "" for nothing.
     const std::string& lastCode() const { return lastCode_; }
     // Where "quilt" kept the record it discarded (next to the save file).
     static std::string DiscardedPath(const std::string& savePath) { return savePath + ".discarded"; }

@@ -7,6 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libcurl4-openssl-dev nlohmann-json3-dev libtweeny-dev libcpp-httplib-dev libssl-dev libfmt-dev
+  libbox2d-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   librsvg2-bin fonts-comfortaa fonts-dejavu-core
   fluidsynth fluid-soundfont-gm vorbis-tools

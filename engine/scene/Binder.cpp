@@ -28,7 +28,7 @@ const nlohmann::json* Binder::Take(const char* key) {
 }
 
 void Binder::Fail(const char* key, const std::string& what) {
-    errors_.push_back(where_ + ": field '" + key + "': " + what);
+    errors_.push_back(Where() + ": field '" + key + "': " + what);
 }
 
 std::vector<std::string> Binder::UnusedKeys() const {

@@ -92,6 +92,10 @@ public:
     }
     void prefab(const char* key, Template& field);
 
+    // An error of the component as a whole (a collider without a body), naming the layout and
+    // the object's whole path.
+    void Error(const std::string& what) { errors_.push_back(Where() + ": " + what); }
+
     // Errors found while binding (unknown fields, bad values, missing objects), with where they are.
     const std::vector<std::string>& errors() const { return errors_; }
     // Fields present in the layout but never asked for.
@@ -100,6 +104,7 @@ public:
 private:
     const nlohmann::json* Take(const char* key);
     void Fail(const char* key, const std::string& what);
+    std::string Where() const { return where_ + " (object " + (self_ ? self_->Path() : std::string("?")) + ")"; }
     Object* Resolve(const char* key, const nlohmann::json& path);
     nlohmann::json PathOf(const Object* target) const;
     template <class C> C* ResolveComponent(const char* key, const nlohmann::json& path) {

@@ -22,7 +22,13 @@ World::World() : tweens_(std::make_unique<TweenSystem>()) {
 World::~World() {
     // Objects go first: their components may still stop routines and tweens.
     roots_.clear();
+    systems_.clear();
     if (gCurrent == this) gCurrent = nullptr;
+}
+
+FrameSystem* World::AddSystem(std::unique_ptr<FrameSystem> s) {
+    systems_.push_back(std::move(s));
+    return systems_.back().get();
 }
 
 World* World::Current() { return gCurrent; }
@@ -134,6 +140,8 @@ void World::DoLoadScene(const std::string& name) {
     for (auto& r : roots_) (r->persistent_ ? keep : drop).push_back(std::move(r));
     roots_ = std::move(keep);
     drop.clear();
+    // What the old scene alone used (its physics) goes with it.
+    std::erase_if(systems_, [](const std::unique_ptr<FrameSystem>& s) { return s->Idle(); });
     // Tweens and delayed calls with no owner would call into the scene that just went.
     tweens_->CancelUnowned();
     std::erase_if(destroys_, [](const Pending& p) { return !p.obj; });
@@ -206,6 +214,8 @@ void World::Step(float dt) {
             c->started_ = true;
             c->Start();
         }
+    // Index loop: a system may add another (the physics' debug view is an object, not a system).
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->BeforeUpdate(Time::deltaTime());
     for (Component* c : frameList_)
         if (c->started_ && c->isActiveAndEnabled()) c->Update();
     routines_.Tick();

@@ -13,6 +13,15 @@ namespace eng {
 class Component;
 class TweenSystem;
 
+// A part of the engine the frame drives before the updates (the physics of a scene). A system
+// that is idle when a scene goes is dropped with it, and made afresh by the next scene that uses it.
+class FrameSystem {
+public:
+    virtual ~FrameSystem() = default;
+    virtual void BeforeUpdate(float dt) = 0;
+    virtual bool Idle() const = 0;
+};
+
 // The running game: root objects of the current scene and the persistent ones, the frame step,
 // scene loading, routines and tweens. One per process; World::Current() reaches it.
 class World {
@@ -64,6 +73,14 @@ public:
     bool quitRequested() const { return quit_; }
     void RequestQuit() { quit_ = true; }
 
+    // The system of that type, or null; AddSystem hands it over (one per type).
+    template <class T> T* FindSystem() const {
+        for (auto& s : systems_)
+            if (auto* t = dynamic_cast<T*>(s.get())) return t;
+        return nullptr;
+    }
+    FrameSystem* AddSystem(std::unique_ptr<FrameSystem> s);
+
     RoutineScheduler& routines() { return routines_; }
     TweenSystem& tweens() { return *tweens_; }
 
@@ -81,6 +98,7 @@ private:
     void CollectComponents(Object* o, std::vector<Component*>& out);
 
     Vec2 canvas_{600, 1140};
+    std::vector<std::unique_ptr<FrameSystem>> systems_;
     std::vector<std::unique_ptr<Object>> roots_;
     std::string scene_;
     std::string pendingScene_;

@@ -2,6 +2,7 @@
 
 #include "devtools/DebugTool.h"
 #include "devtools/Screenshot.h"
+#include "engine/physics/Physics.h"
 #include "tests/progression/tower_world.h"
 
 namespace {
@@ -74,6 +75,17 @@ TEST(DeveloperMenu, EachCodeWordGrantsItsEffectAndEveryEntrySavesAndReloadsTheMe
         EXPECT_EQ(saved->rewardCoins, c.coins) << c.typed;
         for (int k = 0; k < 7; ++k) EXPECT_EQ((*saved->rewardFragment)[size_t(k)], c.fragments) << c.typed << k;
         EXPECT_EQ(d.world.sceneName(), "Menu 2") << c.typed;
+    }
+}
+
+TEST(DeveloperMenu, WireTurnsTheColliderOutlinesOnAndOff) {
+    ASSERT_FALSE(eng::PhysicsWorld::debugView());
+    for (bool expected : {true, false}) {
+        DevMenu d;
+        ASSERT_NE(d.tool, nullptr);
+        d.Enter("wire");
+        EXPECT_EQ(d.Last("dev.code")->at("code"), "wire");
+        EXPECT_EQ(eng::PhysicsWorld::debugView(), expected);
     }
 }
 

@@ -167,6 +167,8 @@ void G17::TurnBox(int _turn) {
     LandBox();
     eng::RectTransform* box = magicBox ? &magicBox->rect() : nullptr;
     auto& tweens = run().Tweens();
+    if (_turn == CounterClockwise || _turn == Clockwise) run().PlaySound("box_turn");
+    else if (_turn == Flip) run().PlaySound("box_flip");
     switch (_turn) {
     case CounterClockwise:
         if (box) {

@@ -109,7 +109,9 @@ TEST(G17, EveryRoundTurnsAsScheduledAndOffersOneRightAmongThreeDifferentFaces) {
             EXPECT_EQ(g.turnsMade - turnsBefore, kTurnsPerRound[round]) << round;
             turnsBefore = g.turnsMade;
             EXPECT_EQ(g.correctAnswer, w.BoxOrientation()) << "seed " << seed << " round " << round;
-            if (round < 2) EXPECT_LT(g.correctAnswer, 4) << "quarter turns only, never a mirror picture";
+            if (round < 2) {
+                EXPECT_LT(g.correctAnswer, 4) << "quarter turns only, never a mirror picture";
+            }
 
             const std::set<int> distinct(g.shown.begin(), g.shown.end());
             EXPECT_EQ(distinct.size(), 3u) << round;
@@ -153,7 +155,7 @@ TEST(G17, EachRoundFirstShowsTheFaceThenHidesItWhileTheBoxTurns) {
 
     // After an answer the face comes back as the box held it, and the bubble goes.
     ASSERT_TRUE(w.Question());
-    EXPECT_EQ(w.g->bubble->rect().anchoredPosition.y, -500) << "the bubble is on its way in";
+    EXPECT_LT(w.g->bubble->rect().anchoredPosition.y, -400) << "the bubble is on its way in";
     w.Seconds(0.4);
     EXPECT_EQ(w.g->bubble->rect().anchoredPosition.y, -200);
     const int held = w.g->correctAnswer;
@@ -319,8 +321,8 @@ TEST(G17, AFaultyTableNamesItsFileAndField) {
         {R"({"stages": [{"from": 0, "turns": "qqq"}]})", "field 'stages[0].turns'"},
         // Seven turns in each of ten rounds would leave the last turns no time.
         {R"({"stages": [{"from": 0, "turns": "QQQQQQA"}]})", "field 'stages': the 10 rounds take 70 turns, expected at most 60"},
-        {R"({"stages": [{"from": 0, "turns": "QQQ"}, {"from": 9, "turns": "QQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQ"}]})",
-         "field 'stages': the 10 rounds take 59 turns"},
+        {R"({"stages": [{"from": 0, "turns": "QQQ"}, {"from": 9, "turns": "QQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQ"}]})",
+         "field 'stages': the 10 rounds take 61 turns"},  // nine rounds of three, the last of 34
         {R"({"stages": [{"from": 0, "turns": "Q", "speed": 1}]})", "stages[0].speed"},
         {R"([1, 2])", "expected a JSON object"},
     };

@@ -143,14 +143,14 @@ def stage_bg():
     # Curtains at the sides, gathered, and the valance over the stage.
     for side in (0, 1):
         g = f'<g transform="translate(720,0) scale(-1,1)">' if side else '<g>'
-        g += (f'<path d="M-10,100 L150,100 Q120,520 160,800 Q100,840 118,900 Q60,1150 -10,1400 Z" '
+        g += (f'<path d="M-10,100 L150,100 Q120,420 140,580 Q110,720 150,900 Q60,1150 -10,1400 Z" '
               f'fill="url(#cur)" stroke-width="7" {LINE}/>'
               f'<path d="M40,120 Q30,500 70,820 M95,120 Q80,500 120,800" fill="none" stroke="#D8468E" '
               f'stroke-width="8" stroke-linecap="round"/>'
               f'<path d="M20,130 Q12,500 40,760" fill="none" stroke="#FFFFFF" stroke-opacity=".3" '
               f'stroke-width="8" stroke-linecap="round"/>'
-              f'<rect x="70" y="800" width="104" height="30" rx="15" fill="#FFC93C" stroke-width="5" {LINE} '
-              f'transform="rotate(-18,122,815)"/></g>')
+              f'<path d="M96,560 Q128,548 146,566 Q150,600 128,606 Q104,596 96,560 Z" fill="#FFC93C" stroke-width="5" {LINE}/>'
+              f'<circle cx="136" cy="616" r="9" fill="#FFC93C" stroke-width="4" {LINE}/></g>')
         body += g
     scallops = ''.join(f'<path d="M{x},150 Q{x + 40},215 {x + 80},150" fill="url(#cur)" stroke-width="6" {LINE}/>'
                        for x in range(-20, 720, 80))

@@ -115,10 +115,10 @@ eng::Routine G18::StartRound(float _wait) {
     if (curRound >= maxRounds) co_return;
     co_await eng::Wait(_wait);
     // Once the run has ended the strip stays where the end put it.
-    if (state() == GameState::Ending || state() == GameState::Result) co_return;
+    if (Over()) co_return;
     NextQuiz();
     co_await eng::Wait(moveSpeed);
-    canAnswer = true;
+    canAnswer = !Over();
 }
 
 void G18::NextQuiz() {
@@ -146,7 +146,7 @@ eng::Routine G18::OnPressed(int _index) {
     co_await eng::Wait(kReveal);
     // A press still being revealed when the clock runs out is not judged: the end bonus was
     // counted as the run ended, and the right or wrong sound would play over the end banner.
-    if (state() != GameState::Playing) co_return;
+    if (Over()) co_return;
     const bool right = curRound < kPlaces && _index == correctAnswers[curRound];
     run().Answer(right);
     if (right) ansCorrect = uint8_t(ansCorrect + 1);

@@ -66,4 +66,8 @@ protected:
     bool GoalReached() const override { return curRound >= maxRounds; }
     EndBonus Bonus() override;
     std::string GoalText() const override;
+
+private:
+    // The run has ended (as against the count-in, before it is played).
+    bool Over() const { return state() == GameState::Ending || state() == GameState::Result; }
 };

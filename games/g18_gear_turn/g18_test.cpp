@@ -50,11 +50,11 @@ struct Gears : SilentAudio, PlayWorld {
                 return true;
         return false;
     }
-    // Answers until `answered` puzzles are done, right ones while `right` says so.
-    void AnswerUpTo(uint16_t answered, const std::function<bool(uint16_t)>& right = [](uint16_t) { return true; }) {
-        while (g->curRound < answered) {
+    // Answers the cards right until `answered` of them are pressed for.
+    void AnswerUpTo(uint16_t answered) {
+        for (uint16_t n = g->curRound; n < answered; ++n) {
             ASSERT_TRUE(Ready());
-            Press(right(g->curRound) ? Right() : 1 - Right());
+            Press(Right());
         }
     }
 };
@@ -266,8 +266,8 @@ TEST(G18, TheEndBonusAtItsBounds) {
 TEST(G18, TwentyRightAnswersWithTimeToSpareScoreAThousand) {
     Gears w;
     w.AnswerUpTo(20);
-    EXPECT_EQ(w.g->ansCorrect, 20);
     ASSERT_TRUE(w.Until(GameState::Result, 5));
+    EXPECT_EQ(w.g->ansCorrect, 20);
     EXPECT_EQ(w.arcade()->endGameState, 2);
     EXPECT_EQ(w.Last("run.result")["score"], 1000);
     EXPECT_EQ(w.Last("run.result")["trophy"], 5);
@@ -309,6 +309,7 @@ TEST(G18, TheClockRunningOutAfterTheJudgementOrDuringASlideLeavesTheStripAtRest)
 TEST(G18, SameSeedSameCards) {
     auto draw = [](uint64_t seed) {
         Gears w(seed);
+        w.Frame();
         return w.g->correctAnswers;
     };
     EXPECT_EQ(draw(3), draw(3));

@@ -16,7 +16,7 @@ INK = "#1E1446"
 TOOTH = 7          # addendum and dedendum around the pitch circle
 SIZES = (36, 48, 60, 72)   # pitch radii; teeth = radius / 4, so every pair meshes
 CARD = 540
-ASKED = (0.0, 175.0)       # where the asked gear sits on every card (card units, y up)
+ASKED = (-150.0, 150.0)    # where the asked gear sits on every card (card units, y up), clear of the judgement mark
 ASKED_R = 60
 INNER = 226                # gears stay inside +-INNER on the card
 GAP = 30                   # clearance between gears that do not mesh
@@ -176,7 +176,7 @@ def attach(rng, gears, parent, sizes, downward=False):
 
 
 def layout(rng, place):
-    sizes = SIZES[1:] if PATH[place] <= 3 else SIZES if PATH[place] <= 5 else SIZES[:3]
+    sizes = SIZES[2:] if PATH[place] <= 2 else SIZES[1:] if PATH[place] <= 3 else SIZES if PATH[place] <= 5 else SIZES[:3]
     while True:
         gears = [[ASKED[0], ASKED[1], ASKED_R, -1, 0.0]]   # x, y, r, parent, angle from parent
         ok = all(attach(rng, gears, len(gears) - 1, sizes, True) for _ in range(PATH[place] - 1))
@@ -269,10 +269,10 @@ def template():
             node("BG", (0, 0), [720, 1400], "bg"),
             {"name": "Stage", "rect": {"anchor": "bottom", "pos": [0, 594], "size": [0, 0]}, "children": [
                 node("Quizzes", (0, 0), [0, 0]),
-                node("ArrowHolder", (0, ASKED[1] + 323), [0, 0], children=[node("Arrow", (0, -175), [64, 72], "pointer")]),
+                node("ArrowHolder", (ASKED[0], ASKED[1] + 323), [0, 0], children=[node("Arrow", (0, -175), [64, 72], "pointer")]),
             ]},
             {"name": "Legend", "rect": {"anchor": "bottom", "pos": [0, 292], "size": [0, 0]}, "children": [
-                node("Left", (-97.5, 0), [56, 59], "badge_left"), node("Right", (97.5, 0), [56, 59], "badge_right")]},
+                node("Left", (-97.5, 0), [62, 65], "badge_left"), node("Right", (97.5, 0), [62, 65], "badge_right")]},
             {"name": "TurnLeft", "rect": {"anchor": "center", "size": [0, 0]}, "active": False, "children": lefts},
             {"name": "TurnRight", "rect": {"anchor": "center", "size": [0, 0]}, "active": False, "children": rights},
         ],
@@ -320,6 +320,8 @@ def guides(previews):
     one += nested("pictures/pointer.svg", 193, 2, 26, 29)
     for i, (name, cw) in enumerate((("badge_left", False), ("badge_right", True))):
         one += nested(f"pictures/{name}.svg", 40 + i * 292, 150, 40, 42)
+        one += (f'<ellipse cx="{60 + i * 292}" cy="240" rx="30" ry="15" fill="{("#FF5A5F", "#3DDC84")[i]}" '
+                f'stroke="{INK}" stroke-width="4"/>')
     write("guide/g18_1.svg", svg(412, 272, one))
     two = bg + card_svg(gears, driver, turn, rot, 0.44, 87, 20, True)
     left = turn[0] > 0

@@ -4,7 +4,8 @@
 For each of the twenty places there is one puzzle whose asked gear turns left (anticlockwise) and
 one whose asked gear turns right; later places have longer trains and more side branches. The
 layouts come from a fixed seed, so running this again gives the same files.
-  python3 draw.py            (writes pictures/, guide/ and template.json beside this file)
+  python3 draw.py   (writes pictures/, guide/ and template.json beside this file, and every card
+                     side by side in /tmp/g18_cards.svg for a look over the set)
 """
 import json
 import math

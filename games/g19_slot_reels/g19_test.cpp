@@ -67,6 +67,7 @@ TEST(G19, TheReelsSpinAsPlayBeginsEachAtItsOwnSpeedAndStopNothingForAFifthOfASec
     EXPECT_EQ(w.Target(), "$0");
     EXPECT_EQ(w.g->maxScoreBonus, 800);
     EXPECT_EQ(w.g->maxTimeBonus, 200);
+    w.Frame();  // the table is filled as the game starts
     // The value table of the places, from the game's file; the last is place 0 again.
     EXPECT_EQ(w.g->data, (std::array<uint16_t, 13>{300, 0, 800, 0, 200, 0, 400, 0, 100, 0, 1000, 0, 300}));
 
@@ -120,7 +121,9 @@ TEST(G19, AStoppedReelSnapsDownToThePlaceInViewAndStaysThere) {
     for (size_t k = 0; k < std::size(cases); ++k) {
         const Case& c = cases[k];
         const int reel = int(k % 3);
-        if (reel == 0) ASSERT_TRUE(w.Stoppable());
+        if (reel == 0) {
+            ASSERT_TRUE(w.Stoppable());
+        }
         w.StopAt(reel, c.y);
         EXPECT_FALSE(w.Turning(reel)) << c.y;
         EXPECT_EQ(w.g->itemsGet[size_t(reel)], c.place) << c.y;
@@ -172,7 +175,9 @@ TEST(G19, WhenAllThreeStandTheirValuesAreWonTogether) {
         EXPECT_EQ(w.g->scoreBonus, won);
         EXPECT_EQ(w.Target(), "$" + std::to_string(won));
         EXPECT_EQ(w.g->winText->obj().activeSelf(), c.payout > 0);
-        if (c.payout > 0) EXPECT_EQ(w.g->winText->text, "+$" + std::to_string(c.payout));
+        if (c.payout > 0) {
+            EXPECT_EQ(w.g->winText->text, "+$" + std::to_string(c.payout));
+        }
     }
     EXPECT_EQ(w.gm->gameState, GameState::Playing) << "$" << won << " is short of the goal";
     EXPECT_EQ(w.arcade()->currentScore, 0) << "no points before the end";
@@ -269,6 +274,7 @@ TEST(G19, TheReelTableIsTheGamesOwnDataAndPaintsTheStripsAndThePayTable) {
                            {8, R"({"value": 50, "symbol": "games/g19/cherry"})"}}));
     w.Begin();
     ASSERT_NE(w.g, nullptr) << w.Failure();
+    w.Frame();
     EXPECT_EQ(w.g->data[0], 50);
     EXPECT_EQ(w.g->data[12], 50) << "the end of a turn is place 0 again";
     EXPECT_EQ(w.g->data[5], 5000);
@@ -308,7 +314,7 @@ TEST(G19, WinningsStopAtTheTopOfTheirRangeRatherThanWrapBelowTheGoal) {
     ASSERT_NE(w.g, nullptr) << w.Failure();
     ASSERT_TRUE(w.Until(GameState::Playing, 5));
     w.Spin(0, 0, 12);
-    EXPECT_EQ(w.g->scoreBonus, 65535);
+    EXPECT_EQ(w.g->lastPayout, 65535);
     EXPECT_EQ(w.Target(), "$65535");
     EXPECT_EQ(w.arcade()->endGameState, 2);
     ASSERT_TRUE(w.Until(GameState::Result, 10));

@@ -115,10 +115,12 @@ def seven(p):
     f, l, s = RED
     d = grad(p + "7", l, f)
     shape = "M22,16 H108 Q116,16 114,26 L74,112 Q71,118 64,118 H46 Q38,118 42,110 L78,40 H32 Q24,40 24,32 V22 Q24,16 30,16 Z"
+    d += f'<clipPath id="{p}7c"><path d="{shape}"/></clipPath>'
     b = f'''<ellipse cx="66" cy="121" rx="40" ry="6" fill="{INK}" fill-opacity=".18"/>
 <path d="{shape}" transform="translate(0,4)" fill="{INK}" stroke-width="6" {OUT}/>
 <path d="{shape}" fill="{s}" stroke-width="6" {OUT}/>
-<path d="{shape}" transform="translate(0,-3)" fill="url(#{p}7)"/>
+<path d="{shape}" transform="translate(0,-5)" fill="url(#{p}7)" clip-path="url(#{p}7c)"/>
+<path d="{shape}" fill="none" stroke-width="6" {OUT}/>
 <path d="M32,22 H98" stroke="#FFFFFF" stroke-opacity=".55" stroke-width="6" stroke-linecap="round"/>
 <polygon points="{star_path(104, 92, 13, 6)}" fill="{GOLD[0]}" stroke-width="3" {OUT}/>'''
     return d, b
@@ -158,7 +160,7 @@ def reel_shade(p):
 <path d="M0,{h / 2} H{w}" stroke="{RED[0]}" stroke-opacity=".45" stroke-width="4"/>
 <polygon points="0,{h / 2 - 13} 15,{h / 2} 0,{h / 2 + 13}" fill="{RED[0]}" stroke-width="3" {OUT}/>
 <polygon points="{w},{h / 2 - 13} {w - 15},{h / 2} {w},{h / 2 + 13}" fill="{RED[0]}" stroke-width="3" {OUT}/>
-<path d="M-20,-20 H{w + 20} V{h + 20} H-20 Z M22,3 Q3,3 3,22 V{h - 22} Q3,{h - 3} 22,{h - 3} H{w - 22} Q{w - 3},{h - 3} {w - 3},{h - 22} V22 Q{w - 3},3 {w - 22},3 Z"
+<path d="M0,0 H{w} V{h} H0 Z M22,3 Q3,3 3,22 V{h - 22} Q3,{h - 3} 22,{h - 3} H{w - 22} Q{w - 3},{h - 3} {w - 3},{h - 22} V22 Q{w - 3},3 {w - 22},3 Z"
  fill="{VIOLET[2]}" fill-rule="evenodd"/>
 <rect x="3" y="3" width="{w - 6}" height="{h - 6}" rx="20" fill="none" stroke="{INK}" stroke-width="6"/>
 <rect x="16" y="14" width="{w - 32}" height="8" rx="4" fill="#FFFFFF" fill-opacity=".35"/>'''
@@ -301,12 +303,12 @@ def guide_machine(p, reels, lit, scale):
     d3, b3 = reel_blur(p + "rb")
     defs.append(d3)
     _, b4 = reel_stop(p + "rt")
-    w = 3 * 195 + 40
+    w = 3 * 195 + 30
     parts.append(f'<rect x="0" y="0" width="{w}" height="{REEL_H + 40}" rx="34" fill="{PINK[2]}" stroke-width="7" {OUT}/>'
                  f'<rect x="4" y="4" width="{w - 8}" height="{REEL_H + 24}" rx="30" fill="{PINK[0]}"/>'
                  f'<rect x="12" y="12" width="{w - 24}" height="{REEL_H + 16}" rx="24" fill="{VIOLET[2]}" stroke-width="5" {OUT}/>')
     for i in range(3):
-        x0 = 20 + 195 * i + (195 - REEL_W) / 2 - 6
+        x0 = 15 + 195 * i + (195 - REEL_W) / 2
         y0 = 20
         cell = [f'<g transform="translate({x0},{y0})">', b]
         clip = f'{p}clip{i}'
@@ -343,9 +345,9 @@ def guide_1():
     # Reels spinning; each button stops the reel above it.
     d, m = guide_machine("m", [("blank", "bell", "blank"), ("lemon", "blank", "grapes"), ("star", "blank", "seven")],
                          [True, False, False], 0.5)
-    x0 = (412 - 0.5 * 625) / 2
+    x0 = (412 - 0.5 * 615) / 2
     body = f'<g transform="translate({x0},14)">{m}</g>'
-    cols = [x0 + 0.5 * (20 + 195 * i + 97.5) for i in range(3)]
+    cols = [x0 + 0.5 * (15 + 195 * i + 97.5) for i in range(3)]
     for i, c in enumerate((RED, GREEN, BLUE)):
         body += button(c, cols[i], 232, 24, pressed=(i == 0))
     body += arrow_up(cols[1], 206, 186, GREEN[0]) + arrow_up(cols[2], 206, 186, BLUE[0])

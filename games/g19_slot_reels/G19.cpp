@@ -113,7 +113,11 @@ void G19::OnStart() {
     if (places.size() != size_t(kPlaces)) return;
     CreateData();
     if (winText) winText->obj().SetActive(false);
-    for (int i = 0; i < kReels; ++i) ShowReel(i, false);
+    // Before the first spin the reels stand unlit: nothing has been stopped yet.
+    for (eng::Object* o : blurs)
+        if (o) o->SetActive(false);
+    for (eng::Object* o : stops)
+        if (o) o->SetActive(false);
     StartRoutine(StartRound(kCountIn), "StartRound");
 }
 

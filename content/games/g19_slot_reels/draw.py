@@ -213,6 +213,9 @@ def cabinet(p):
         tabs.append(f'<path d="M{cx - 34},{y} H{cx + 34} Q{cx + 40},{y} {cx + 36},{y + 6} L{cx + 5},{y + 34} Q{cx},{y + 38} {cx - 5},{y + 34} '
                     f'L{cx - 36},{y + 6} Q{cx - 40},{y} {cx - 34},{y} Z" fill="{cf}" stroke-width="4.5" {OUT}/>'
                     f'<path d="M{cx - 24},{y + 6} H{cx + 24}" stroke="{cl}" stroke-width="4" stroke-linecap="round"/>')
+    # The display between payouts: a few faint stars under where the payout is written.
+    twinkles = "".join(f'<polygon points="{star_path(x, 80, r, r * 0.42)}" fill="{GOLD[1]}" fill-opacity=".28"/>'
+                       for x, r in [(140, 9), (196, 6), (250, 10), (w - 250, 10), (w - 196, 6), (w - 140, 9), (w / 2, 7)])
     recess_top, recess_bottom = REEL_Y - REEL_H / 2 - 16, REEL_Y + REEL_H / 2 + 12
     b = f'''<rect x="3.5" y="3.5" width="{w - 7}" height="{h - 7}" rx="46" fill="{s}" stroke-width="7" {OUT}/>
 <rect x="7" y="7" width="{w - 14}" height="{h - 22}" rx="42" fill="url(#{p}body)"/>
@@ -223,6 +226,7 @@ def cabinet(p):
 {bulbs(44, w - 44, 118, 15)}
 <rect x="104" y="52" width="{w - 208}" height="52" rx="16" fill="url(#{p}scr)" stroke-width="4" {OUT}/>
 <rect x="116" y="58" width="{w - 232}" height="6" rx="3" fill="#FFFFFF" fill-opacity=".15"/>
+{twinkles}
 <rect x="10" y="{recess_top}" width="{w - 20}" height="{recess_bottom - recess_top}" rx="28" fill="{VIOLET[2]}" stroke-width="5" {OUT}/>
 <rect x="14" y="{recess_top + 4}" width="{w - 28}" height="14" rx="7" fill="{INK}" fill-opacity=".3"/>
 {"".join(tabs)}

@@ -161,8 +161,7 @@ void G27::OnPlaying() {
 }
 
 EndBonus G27::Bonus() {
-    // In whole numbers: 800 over 20 answers is 40 each, exactly (in single precision 7 / 20 of 800
-    // comes out a hair under 280 and would round down to 279).
+    // The share of the answer bonus, rounded down, in whole numbers: 40 a right answer.
     const int32_t count = std::max(0, std::min(currentCount, targetCount));
     return {.score = targetCount > 0 ? count * int32_t(maxScoreBonus) / targetCount : 0,
             .time = Points::ForTime(run().TimeLeft(), kMsPerTimePoint, maxTimeBonus)};

@@ -135,7 +135,7 @@ TEST(G27, TheEndBonusIsFortyARightAnswerAndOnePer25MsLeft) {
         {20, 3010, 800, 921, 4},    // 120.4 steps, rounded up
         {20, 20, 800, 801, 4},
         {12, -1, 480, 480, 0},      // time up: no time left to pay
-        {7, -1, 280, 280, 0},       // 7 / 20 of 800, whole: not a hair under 280
+        {7, -1, 280, 280, 0},
         {0, -1, 0, 0, 0},
     };
     for (const Case& c : cases) {

@@ -242,14 +242,14 @@ def frame():
             f'<rect x="-20" y="{top - 80}" width="760" height="26" fill="{shade}" fill-opacity=".5"/>')
     # side drapes gathered with a gold rope, at both edges
     for side in (0, 1):
-        x0 = 60 - 14 if side == 0 else 660 - 58
-        drape = (f'<path d="M{x0},{Y(330)} h72 q-30,200 -6,300 q30,120 -10,300 h-56z"'
+        x0 = 60 - 20 if side == 0 else 660 - 36
+        drape = (f'<path d="M{x0},{Y(330)} h56 q-26,200 -10,300 q20,120 -8,300 h-38z"'
                  if side == 0 else
-                 f'<path d="M{x0 + 72},{Y(330)} h-72 q30,200 6,300 q-30,120 10,300 h56z"')
+                 f'<path d="M{x0 + 56},{Y(330)} h-56 q26,200 10,300 q-20,120 8,300 h38z"')
         body += drape + f' fill="{face}" {OUTLINE} stroke-width="6"/>'
-        rx = x0 + 30 if side == 0 else x0 + 42
-        body += (f'<ellipse cx="{rx}" cy="{Y(20)}" rx="34" ry="12" fill="url(#pill)" {OUTLINE} stroke-width="5"/>'
-                 f'<circle cx="{rx + (16 if side == 0 else -16)}" cy="{Y(-4)}" r="10" fill="{gf}" {OUTLINE} stroke-width="4"/>')
+        rx = x0 + 22 if side == 0 else x0 + 34
+        body += (f'<ellipse cx="{rx}" cy="{Y(20)}" rx="28" ry="11" fill="url(#pill)" {OUTLINE} stroke-width="5"/>'
+                 f'<circle cx="{rx + (12 if side == 0 else -12)}" cy="{Y(-4)}" r="10" fill="{gf}" {OUTLINE} stroke-width="4"/>')
     # footlights along the front of the stage
     for i in range(9):
         x = 60 + 40 + i * 65

@@ -323,26 +323,24 @@ def guide(n, question, left, right, answer, badge=None):
             f'<rect x="98.5" y="16.5" width="215" height="44" rx="16" fill="url(#gb)"/>'
             + words(question, 26 if len(question) < 7 else 22, 206, 52))
     # the two cats in their bubbles
-    for i, (k, x) in enumerate(((left, 38), (right, 200))):
-        body += place(BUBBLE, x, 70, 0.5, f'b{i}')
-        body += place(CAT_BODIES[k], x + 15, 84, 0.45, f'c{i}')
-    # the buttons: the right one large, the other small and dim
-    for glyph, x in (('no', 118), ('yes', 226)):
+    for i, (k, x) in enumerate(((left, 70), (right, 232))):
+        body += place(BUBBLE, x, 70, 0.42, f'b{i}')
+        body += place(CAT_BODIES[k], x + 10, 80, 0.4, f'c{i}')
+    # the buttons: the right one large under a tap mark, the other small and dim
+    for glyph, cx in (('no', 150), ('yes', 262)):
         pick = glyph == answer
-        s = 0.42 if pick else 0.32
-        cx = x + (90 * (0.42 - s))
-        body += f'<g opacity="{1 if pick else 0.45}">' + place(BUTTONS[f'button_{glyph}'], cx, 196 - 30 * (s - 0.32) * 3,
-                                                                s, f'k{glyph}') + '</g>'
-    # a pointing tap mark over the right button
-    tx = 118 + 38 if answer == 'no' else 226 + 38
-    body += (f'<circle cx="{tx}" cy="232" r="44" fill="none" stroke="#FFFFFF" stroke-opacity=".7" stroke-width="5"'
-             ' stroke-dasharray="10 9" stroke-linecap="round"/>')
+        s = 0.44 if pick else 0.32
+        body += (f'<g opacity="{1 if pick else 0.45}">'
+                 + place(BUTTONS[f'button_{glyph}'], cx - 90 * s, 226 - 90 * s, s, f'k{glyph}') + '</g>')
+        if pick:
+            body += (f'<circle cx="{cx}" cy="226" r="42" fill="none" stroke="#FFFFFF" stroke-opacity=".7"'
+                     ' stroke-width="5" stroke-dasharray="10 9" stroke-linecap="round"/>')
     if badge:
-        body += (f'<rect x="326" y="20" width="70" height="40" rx="20" fill="{C["gold"][0]}" {OUTLINE} stroke-width="4"/>'
-                 + words(badge, 20, 361, 49))
+        body += (f'<rect x="324" y="20" width="78" height="40" rx="20" fill="{C["gold"][0]}" {OUTLINE} stroke-width="4"/>'
+                 + words(badge, 17, 363, 48))
     write(f'guide/g27_{n}.svg', 412, 272, body)
 
 
 guide(1, 'SAME?', 0, 0, 'yes')
 guide(2, 'SAME?', 1, 3, 'no')
-guide(3, 'DIFFERENT?', 2, 4, 'yes', badge='8+')
+guide(3, 'DIFFERENT?', 2, 4, 'yes', badge='8/20')

@@ -16,7 +16,7 @@ QUORREL_COMPONENT(G26);
 namespace {
 // A shot this good also rings the bell: it is in the gold.
 constexpr int32_t kBullseye = 90;
-constexpr float kPopupY = G26::kShotTop + 90;  // just over the hay
+constexpr float kPopupY = G26::kShotTop + 150;  // just over the target
 constexpr float kPopupRise = 70;
 constexpr float kPopupTime = 0.7f;
 }  // namespace
@@ -44,7 +44,11 @@ std::string G26::GoalText() const { return std::to_string(scoreGained) + "/" + s
 
 void G26::OnStart() {
     if (mark) mark->SetActive(false);
-    if (popup) popup->color.a = 0;
+    if (popup) {
+        popupShadow_ = popup->shadow.a;
+        popup->color.a = 0;
+        popup->shadow.a = 0;
+    }
     // The bow sweeps from the start, through the count-in too.
     MoveArrowToRight(moveSpeed);
 }
@@ -112,8 +116,13 @@ void G26::ShowLanding(float _x, int32_t _points) {
         popup->SetText("+" + std::to_string(_points));
         o->rect().anchoredPosition.x = std::clamp(_x, -kSweepEdge, kSweepEdge);
         tweens.MoveY(o, kPopupY + kPopupRise, kPopupTime).From(kPopupY).Ease(eng::Ease::OutCubic);
+        // The shadow fades with the figures, or it would linger as a grey ghost.
         eng::Text* text = popup;
-        tweens.Value(o, 1.f, 0.f, kPopupTime).Ease(eng::Ease::InQuad).OnUpdate([text](float a) { text->color.a = a; });
+        const float shadow = popupShadow_;
+        tweens.Value(o, 1.f, 0.f, kPopupTime).Ease(eng::Ease::InQuad).OnUpdate([text, shadow](float a) {
+            text->color.a = a;
+            text->shadow.a = shadow * a;
+        });
     }
 }
 

@@ -67,4 +67,5 @@ private:
     float sweepFrom_ = 0;
     float sweepTo_ = kSweepEdge;
     float sweepTime_ = 1;
+    float popupShadow_ = 0;  // the authored shadow's opacity
 };

@@ -251,45 +251,49 @@ def guide_frame(p, inner):
             f'<g clip-path="url(#{p}clip)">{inner}</g>')
 
 
+def range_scene(p):
+    """The range cut down to a guide picture: sky, hay wall along the top, grass below."""
+    return place(backdrop(p + 'b'), -10, -200, 0.6) + place(hay(p + 'h'), -10, 34, 0.6)
+
+
 def guide1():
     # The bow right under the target: press now, and the arrow flies into the gold.
-    s = 0.42
-    scene = [place(backdrop('b1'), -151 + 56, -420 * 0.62 + 40, 0.62)]
-    scene.append(place(hay('h1'), -30, 20, 0.62))
-    scene.append(place(target('t1'), 206 - 140 * s * 1.2, 82 - 140 * s * 1.2, s * 1.2))
-    scene.append(place(rail('r1'), 206 - 300 * 0.5, 232, 0.5))
-    scene.append(place(bow('w1'), 206 - 90 * s * 1.2 - 0, 232 - 180 * s * 1.2 + 8, s * 1.2))
-    # The flight, dotted, from the bow into the gold.
-    for y in range(104, 150, 12):
-        scene.append(f'<circle cx="206" cy="{y}" r="3.5" fill="#FFFFFF" stroke="{INK}" stroke-width="2"/>')
-    scene.append(place(arrow('a1'), 206 - 20 * 0.5, 72, 0.5))
-    scene.append(sweep_arrows(206, 222, 70, '#FFFFFF'))
-    scene.append(button(348, 206, 34, pressed=True))
-    scene.append(finger(348, 196))
+    cx, cy = 170, 94
+    scene = [range_scene('g1')]
+    scene.append(place(target('g1t'), cx - 70, cy - 70, 0.5))
+    scene.append(place(rail('g1r'), 14, 236, 0.5))
+    scene.append(place(bow('g1w'), cx - 45, 150, 0.5))
+    scene.append(place(arrow('g1a'), cx - 10, 150, 0.5))
+    for y in range(112, 146, 11):
+        scene.append(f'<circle cx="{cx}" cy="{y}" r="3.5" fill="#FFFFFF" stroke="{INK}" stroke-width="2"/>')
+    scene.append(sweep_arrows(cx, 204, 62, '#FFFFFF'))
+    scene.append(button(342, 196, 36, pressed=True))
+    for a in (-150, -110, -70, -30):
+        r = math.radians(a)
+        x0, y0 = 342 + math.cos(r) * 50, 202 + math.sin(r) * 50
+        x1, y1 = 342 + math.cos(r) * 64, 202 + math.sin(r) * 64
+        scene.append(f'<path d="M{x0:.1f},{y0:.1f} L{x1:.1f},{y1:.1f}" stroke="{GOLD[1]}" stroke-width="6" '
+                     f'stroke-linecap="round"/>')
     return guide_frame('g1', ''.join(scene))
 
 
 def guide2():
-    # Closer to the middle scores more; every shot quickens the sweep.
-    s = 0.5
-    scene = [place(backdrop('b2'), -151 + 56, -420 * 0.62 + 60, 0.62)]
-    scene.append(place(hay('h2'), -30, 40, 0.62))
-    cx, cy = 150, 106
-    scene.append(place(target('t2'), cx - 140 * s, cy - 140 * s, s))
-    for dx, stars in ((0, 3), (-44, 1), (150, 0)):
-        scene.append(place(arrow('s2', stuck=True), cx + dx - 20 * 0.55, cy - 18 * 0.55, 0.55))
+    # Closer to the middle scores more; the sweep quickens as the score grows.
+    cx, cy = 206, 94
+    scene = [range_scene('g2')]
+    scene.append(place(target('g2t'), cx - 70, cy - 70, 0.5))
+    # A big star for the middle, a small one for a ring out, a grey dot for the hay.
+    for dx, mark in ((0, 16), (-58, 9), (148, 0)):
         x = cx + dx
-        if stars == 3:
-            scene += [star(x - 26, 18, 14), star(x, 10, 18), star(x + 26, 18, 14)]
-        elif stars == 1:
-            scene.append(star(x - 10, 22, 12))
+        scene.append(place(arrow('g2s', stuck=True), x - 10, cy - 22, 0.5))
+        if mark:
+            scene.append(star(x, 176, mark))
         else:
-            scene.append(f'<circle cx="{x}" cy="24" r="8" fill="{CREAM[2]}" stroke="{INK}" stroke-width="3"/>')
-    # The sweep, slow then fast: one chevron pair, then three.
-    scene.append(place(rail('r2'), 30, 226, 0.6))
-    scene.append(place(bow('w2'), 206 - 90 * 0.42, 226 - 180 * 0.42 + 6, 0.42))
+            scene.append(f'<circle cx="{x}" cy="176" r="6" fill="{CREAM[2]}" stroke="{INK}" stroke-width="3"/>')
+    scene.append(place(rail('g2r'), 56, 240, 0.5))
+    scene.append(place(bow('g2w'), cx - 36, 172, 0.4))
     for k in range(3):
-        scene.append(sweep_arrows(206, 212, 56 + k * 22, GOLD[1], 0.9))
+        scene.append(sweep_arrows(cx, 222, 56 + k * 20, GOLD[1], 0.8))
     return guide_frame('g2', ''.join(scene))
 
 

@@ -96,6 +96,13 @@ struct EggSwap : PlayWorld {
     }
 };
 
+// The template with an object's name changed everywhere it is named, paths included.
+nlohmann::json Renamed(const nlohmann::json& t, const std::string& from, const std::string& to) {
+    std::string text = t.dump();
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) text.replace(at, from.size(), to);
+    return nlohmann::json::parse(text);
+}
+
 nlohmann::json RealTemplate() {
     nlohmann::json t;
     std::ifstream(std::string(QUORREL_CONTENT_SOURCE_DIR) + "/" + kTemplate) >> t;
@@ -207,8 +214,9 @@ TEST(G25, TheAnswerIsReadFromTheEggsWhereverTheSwapsLeaveThem) {
 
 TEST(G25, APressBeforeTheSwapsAreOverIsOnlyATap) {
     EggSwap w;
-    ASSERT_TRUE(w.Until(GameState::Playing, 5));
-    w.Steps(3.1);  // the lids are up
+    w.Steps(3.1);  // the count-in is over and the lids are up
+    ASSERT_EQ(w.gm->gameState, GameState::Playing);
+    ASSERT_EQ(w.reveals.size(), 1u);
     w.Tap(w.ChickEgg());
     EXPECT_EQ(w.g->tappingCount, 1u);
     EXPECT_EQ(w.g->curRound, 0);
@@ -357,19 +365,12 @@ TEST(G25, ATemplateThatBreaksTheEggRulesKeepsTheGameFromStartingAndSaysWhere) {
         const char* error;
     };
     auto component = [](nlohmann::json& t) -> nlohmann::json& { return t["components"][0]; };
-    auto egg = [](nlohmann::json& t, int i) -> nlohmann::json& {
-        for (auto& child : t["children"])
-            if (child["name"] == "Field")
-                for (auto& e : child["children"])
-                    if (e["name"] == "Egg_" + std::to_string(i)) return e;
-        throw std::runtime_error("no egg");
-    };
     const Case cases[] = {
         {"two eggs", [&](nlohmann::json& t) { component(t)["eggs"].erase(0); }, "field 'eggs': expected 3 eggs, found 2"},
         {"an egg not in the template", [&](nlohmann::json& t) { component(t)["eggs"][1] = "Field/Egg_7"; },
-         "field 'eggs': expected 3 eggs, found 2"},
-        {"no chick's egg", [&](nlohmann::json& t) { egg(t, 2)["name"] = "Egg_9"; }, "field 'eggs'"},
-        {"two chick's eggs", [&](nlohmann::json& t) { egg(t, 0)["name"] = "Egg_2"; },
+         "field 'eggs': no object at path 'Field/Egg_7'"},
+        {"no chick's egg", [&](nlohmann::json& t) { t = Renamed(t, "Egg_2", "Egg_9"); }, "field 'eggs': expected exactly one egg named Egg_2, found 0"},
+        {"the chick's egg twice", [&](nlohmann::json& t) { component(t)["eggs"][0] = "Field/Egg_2"; },
          "field 'eggs': expected exactly one egg named Egg_2, found 2"},
         {"a lid short", [&](nlohmann::json& t) { component(t)["tops"].erase(2); }, "field 'tops'"},
         {"no chick", [&](nlohmann::json& t) { component(t).erase("chick"); }, "field 'chick': missing"},
@@ -382,7 +383,7 @@ TEST(G25, ATemplateThatBreaksTheEggRulesKeepsTheGameFromStartingAndSaysWhere) {
         w.Write(kTemplate, t.dump());
         w.Begin();
         EXPECT_EQ(w.g, nullptr);
-        EXPECT_NE(w.Failure().find(std::string(kTemplate) + ": "), std::string::npos) << w.Failure();
+        EXPECT_NE(w.Failure().find(kTemplate), std::string::npos) << w.Failure();
         EXPECT_NE(w.Failure().find(c.error), std::string::npos) << w.Failure();
         w.Frames(2);
         EXPECT_EQ(w.world.sceneName(), "Menu 2") << "back to the menu";

@@ -239,56 +239,68 @@ def check(cx, cy):
 
 def guide_frame(uid, body):
     return svg(412, 272, f'<defs><clipPath id="{uid}f"><rect width="412" height="272" rx="22"/></clipPath></defs>'
-                         f'<g clip-path="url(#{uid}f)"><g transform="translate(-154,-370) scale(0.8)">{barn(uid + "bg")}</g>'
+                         f'<g clip-path="url(#{uid}f)"><g transform="translate(-82,-446) scale(0.8)">{barn(uid + "bg")}</g>'
                          f'{body}</g>')
 
 
-# Places of the three eggs in a guide picture: the same triangle as in play, smaller.
-GUIDE_S = 0.5
-GUIDE_POS = [(126, 150), (206, 104), (286, 150)]
+# The play field in a guide picture: the eggs' places, tilts and lid lift as in play, scaled by k.
+FIELD_POS = [(-160, -90), (0, 90), (160, -90)]
+FIELD_TILT = [10, 0, -10]
 
 
-def guide_egg(uid, i, open_lid=False, with_chick=False):
-    x, y = GUIDE_POS[i]
-    s = GUIDE_S
-    ox, oy = x - EGG_W / 2 * s, y - EGG_H / 2 * s
-    out = [nest(uid + "n", BUTTONS[i], x - 100 * s, y + 36 * s, s, 4)]
+def guide_egg(uid, fx, fy, k, i, open_lid=False, with_chick=False, w=4):
+    ex, ey = fx + FIELD_POS[i][0] * k, fy - FIELD_POS[i][1] * k
+    out = [nest(uid + "n", BUTTONS[i], ex - 100 * k, ey + 41 * k, k, w)]
+    egg = []
     if with_chick:
-        out.append(chick(uid + "c", x - 65 * s, y - 40 * s - 140 * s + 22 * s, s, 4))
-    out.append(egg_body(uid + "b", ox, oy, s, 4))
-    out.append(egg_lid(uid + "l", ox, oy - (54 if open_lid else 0) * s * 2, s, 4))
+        egg.append(chick(uid + "c", ex - 65 * k, ey - 126 * k, k, w))
+    ox, oy = ex - EGG_W / 2 * k, ey - EGG_H / 2 * k
+    egg.append(egg_body(uid + "b", ox, oy, k, w))
+    egg.append(egg_lid(uid + "l", ox, oy - (180 if open_lid else 0) * k, k, w))
+    out.append(f'<g transform="rotate({-FIELD_TILT[i]},{ex:.1f},{ey:.1f})">' + "".join(egg) + '</g>')
+    return "".join(out)
+
+
+def rays(cx, cy, r0, r1):
+    out = []
+    for a in (-150, -120, -60, -30):
+        t = math.radians(a)
+        out.append(f'<path d="M{cx + r0 * math.cos(t):.1f},{cy + r0 * math.sin(t):.1f} L{cx + r1 * math.cos(t):.1f},'
+                   f'{cy + r1 * math.sin(t):.1f}" stroke="{GOLD[0]}" stroke-width="6" stroke-linecap="round"/>')
     return "".join(out)
 
 
 def guide_watch():
-    body = [guide_egg(f"w{i}", i, True, i == 2) for i in range(3)]
-    x, y = GUIDE_POS[2]
-    for a in (-60, -20, 20, 60):
-        r = math.radians(a - 90)
-        body.append(f'<path d="M{x + 46 * math.cos(r):.1f},{y - 46 + 46 * math.sin(r):.1f} '
-                    f'L{x + 60 * math.cos(r):.1f},{y - 46 + 60 * math.sin(r):.1f}" stroke="{GOLD[0]}" stroke-width="6" '
-                    f'stroke-linecap="round"/>')
-    return guide_frame("gw", "".join(body) + button(126, 238, RED) + button(206, 238, GREEN) + button(286, 238, BLUE))
+    # The lids are up: the chick shows in its egg.
+    fx, fy, k = 206, 170, 0.44
+    body = [guide_egg(f"w{i}", fx, fy, k, i, True, i == 2) for i in (1, 0, 2)]
+    ex, ey = fx + 160 * k, fy + 90 * k
+    body.append(rays(ex, ey - 56 * k, 80 * k, 104 * k))
+    return guide_frame("gw", "".join(body))
+
+
+def arrow(sx, sy, ex, ey, bend):
+    mx, my = (sx + ex) / 2 + bend[0], (sy + ey) / 2 + bend[1]
+    d = f"M{sx:.1f},{sy:.1f} Q{mx:.1f},{my:.1f} {ex:.1f},{ey:.1f}"
+    ang = math.atan2(ey - my, ex - mx)
+    tip = [(ex + 11 * math.cos(ang), ey + 11 * math.sin(ang)),
+           (ex + 11 * math.cos(ang + 2.3), ey + 11 * math.sin(ang + 2.3)),
+           (ex + 11 * math.cos(ang - 2.3), ey + 11 * math.sin(ang - 2.3))]
+    pts = " ".join(f"{a:.1f},{b:.1f}" for a, b in tip)
+    return (f'<path d="{d}" fill="none" {stroke(11)}/><path d="{d}" fill="none" stroke="#FFFFFF" stroke-width="5" '
+            f'stroke-linecap="round"/><polygon points="{pts}" fill="#FFFFFF" {stroke(4)}/>')
 
 
 def guide_press():
-    # Positions 1 and 2 swapped: the chick's egg now stands on the left... after the swaps, its place's button.
-    body = [guide_egg(f"p{i}", i) for i in range(3)]
-    (x0, y0), (x1, y1) = GUIDE_POS[0], GUIDE_POS[1]
-    for sx, sy, ex, ey, bend in ((x0 + 10, y0 - 62, x1 - 34, y1 - 58, -30), (x1 - 18, y1 + 40, x0 + 34, y0 + 8, 20)):
-        mx, my = (sx + ex) / 2 + bend * 0.5, (sy + ey) / 2 + bend
-        d = f"M{sx},{sy} Q{mx},{my} {ex},{ey}"
-        ang = math.atan2(ey - my, ex - mx)
-        tip = [(ex + 12 * math.cos(ang), ey + 12 * math.sin(ang)),
-               (ex + 10 * math.cos(ang + 2.2), ey + 10 * math.sin(ang + 2.2)),
-               (ex + 10 * math.cos(ang - 2.2), ey + 10 * math.sin(ang - 2.2))]
-        pts = " ".join(f"{a:.1f},{b:.1f}" for a, b in tip)
-        body.append(f'<path d="{d}" fill="none" {stroke(11)}/><path d="{d}" fill="none" stroke="#FFFFFF" stroke-width="5" stroke-linecap="round"/>')
-        body.append(f'<polygon points="{pts}" fill="#FFFFFF" {stroke(4)}/>')
-    x, y = GUIDE_POS[0]
-    body.append(f'<ellipse cx="{x}" cy="{y + 2}" rx="52" ry="64" fill="none" stroke="{GOLD[0]}" stroke-width="5" stroke-dasharray="12 9"/>')
-    body.append(button(126, 238, RED, True) + button(206, 238, GREEN) + button(286, 238, BLUE))
-    body.append(check(160, 214))
+    # The lids are shut and the chick's egg has moved from the top to the left: press left.
+    fx, fy, k = 206, 112, 0.4
+    body = [guide_egg(f"p{i}", fx, fy, k, i) for i in (1, 0, 2)]
+    (x0, y0), (x1, y1) = [(fx + FIELD_POS[i][0] * k, fy - FIELD_POS[i][1] * k) for i in (0, 1)]
+    body.append(arrow(x1 - 34, y1 - 30, x0 - 4, y0 - 50, (-22, -18)))
+    body.append(f'<ellipse cx="{x0:.1f}" cy="{y0 + 4:.1f}" rx="40" ry="50" fill="none" stroke="#FFFFFF" stroke-width="5" '
+                f'stroke-dasharray="12 9"/>')
+    body.append(button(126, 238, RED, True, 26) + button(206, 238, GREEN, False, 26) + button(286, 238, BLUE, False, 26))
+    body.append(check(160, 212))
     return guide_frame("gp", "".join(body))
 
 

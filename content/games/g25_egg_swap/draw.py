@@ -182,30 +182,33 @@ def barn(uid):
            f'<stop offset="1" stop-color="#5B3CC4"/></linearGradient>{grad(uid + "h", GOLD[1], GOLD[0], 0.35)}'
            f'<radialGradient id="{uid}glow" cx="0.5" cy="0.5" r="0.5"><stop offset="0" stop-color="{GOLD[1]}" stop-opacity=".35"/>'
            f'<stop offset="1" stop-color="{GOLD[1]}" stop-opacity="0"/></radialGradient>'
-           f'<clipPath id="{uid}win"><circle cx="150" cy="250" r="70"/></clipPath></defs>',
+           f'</defs>',
            f'<rect width="720" height="1400" fill="url(#{uid}w)"/>']
     for x in range(0, 720, 80):
         out.append(f'<rect x="{x + 4}" y="0" width="72" height="700" rx="14" fill="#FFFFFF" fill-opacity=".05"/>')
         for y in (150 + (x * 7) % 230, 480 + (x * 3) % 120):
             out.append(f'<circle cx="{x + 40}" cy="{y}" r="4" fill="{INK}" fill-opacity=".35"/>')
-    # A beam across the wall.
-    out.append(f'<rect x="-10" y="430" width="740" height="40" rx="14" fill="#7E62E0" {stroke(6)}/>')
-    out.append(f'<rect x="0" y="456" width="720" height="10" fill="#5B3CC4"/>')
-    # The round window: sky, moon and stars.
-    out.append(f'<circle cx="150" cy="250" r="70" fill="#2A1E5C"/>')
-    out.append(f'<g clip-path="url(#{uid}win)"><circle cx="172" cy="232" r="30" fill="{GOLD[1]}"/>'
-               f'<circle cx="186" cy="222" r="26" fill="#2A1E5C"/>'
-               f'<circle cx="112" cy="222" r="4" fill="#FFFFFF"/><circle cx="130" cy="290" r="3" fill="#FFFFFF"/>'
-               f'<circle cx="196" cy="284" r="3.5" fill="#FFFFFF"/></g>')
-    out.append(f'<circle cx="150" cy="250" r="70" fill="none" stroke="{ORANGE[0]}" stroke-width="16"/>')
-    out.append(f'<circle cx="150" cy="250" r="78" fill="none" {stroke(6)}/><circle cx="150" cy="250" r="62" fill="none" {stroke(5)}/>')
-    out.append(f'<path d="M150,188 L150,312 M88,250 L212,250" stroke="{ORANGE[0]}" stroke-width="10"/>')
-    out.append(f'<path d="M150,188 L150,312 M88,250 L212,250" fill="none" {stroke(3)} stroke-opacity=".0"/>')
-    # A lamp hanging from the beam throws a warm glow on the nests.
-    out.append(f'<circle cx="560" cy="560" r="220" fill="url(#{uid}glow)"/>')
-    out.append(f'<path d="M560,470 L560,520" {stroke(5)}/>')
-    out.append(f'<path d="M530,548 Q530,516 560,516 Q590,516 590,548 Z" fill="{ORANGE[0]}" {stroke(5)}/>')
-    out.append(f'<circle cx="560" cy="556" r="12" fill="{GOLD[1]}" {stroke(4)}/>')
+    # A beam across the wall, under two round windows: sky, moon and stars.
+    out.append(f'<rect x="-10" y="470" width="740" height="40" rx="14" fill="#7E62E0" {stroke(6)}/>')
+    out.append(f'<rect x="0" y="496" width="720" height="10" fill="#5B3CC4"/>')
+    for cx, cy, r, moon in ((150, 340, 70, True), (590, 330, 48, False)):
+        k = r / 70
+        out.append(f'<defs><clipPath id="{uid}win{cx}"><circle cx="{cx}" cy="{cy}" r="{r}"/></clipPath></defs>')
+        out.append(f'<circle cx="{cx}" cy="{cy}" r="{r}" fill="#2A1E5C"/>')
+        sky = (f'<circle cx="{cx - 38 * k:.1f}" cy="{cy - 28 * k:.1f}" r="{4 * k:.1f}" fill="#FFFFFF"/>'
+               f'<circle cx="{cx - 20 * k:.1f}" cy="{cy + 40 * k:.1f}" r="{3 * k:.1f}" fill="#FFFFFF"/>'
+               f'<circle cx="{cx + 40 * k:.1f}" cy="{cy + 34 * k:.1f}" r="{3.5 * k:.1f}" fill="#FFFFFF"/>')
+        if moon:
+            sky += (f'<circle cx="{cx + 22}" cy="{cy - 18}" r="30" fill="{GOLD[1]}"/>'
+                    f'<circle cx="{cx + 36}" cy="{cy - 28}" r="26" fill="#2A1E5C"/>')
+        out.append(f'<g clip-path="url(#{uid}win{cx})">{sky}</g>')
+        out.append(f'<circle cx="{cx}" cy="{cy}" r="{r}" fill="none" stroke="{ORANGE[0]}" stroke-width="{16 * k:.1f}"/>')
+        out.append(f'<circle cx="{cx}" cy="{cy}" r="{r + 8 * k:.1f}" fill="none" {stroke(6)}/>'
+                   f'<circle cx="{cx}" cy="{cy}" r="{r - 8 * k:.1f}" fill="none" {stroke(5)}/>')
+        out.append(f'<path d="M{cx},{cy - r + 4} L{cx},{cy + r - 4} M{cx - r + 4},{cy} L{cx + r - 4},{cy}" stroke="{ORANGE[0]}" '
+                   f'stroke-width="{10 * k:.1f}"/>')
+    # A warm glow over the nests.
+    out.append(f'<ellipse cx="360" cy="700" rx="340" ry="200" fill="url(#{uid}glow)"/>')
     # The hay floor, heaped and strewn with straws.
     hay = "M0,700 Q120,660 240,690 Q360,720 480,684 Q600,652 720,690 L720,1400 L0,1400 Z"
     out.append(f'<path d="{hay}" fill="url(#{uid}h)" {stroke(6)}/>')

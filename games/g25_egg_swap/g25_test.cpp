@@ -128,7 +128,7 @@ TEST(G25, EveryRoundRevealsTheChickThenSwapsMoreAndFaster) {
         ASSERT_EQ(w.reveals.size(), size_t(round + 1));
         const int reveal = w.reveals.back();
         const int n = int(w.swaps.size() - before);
-        EXPECT_EQ(n, kSwaps[round]);
+        ASSERT_EQ(n, kSwaps[round]);
         // The lids stay open for a second; then a swap every 0.3 s, 0.01 s quicker each round.
         const float speed = 0.3f - 0.01f * float(round);
         EXPECT_NEAR(w.g->swapSpeed, speed, 1e-5);

@@ -731,7 +731,8 @@ private:
     }
     void I32(int32_t v) { Raw(v); }
     void Put(const std::vector<uint8_t>& b) {
-        std::memcpy(out_.data() + pos_, b.data(), b.size());
+        // An empty vector may hand out no address at all, and memcpy takes none.
+        if (!b.empty()) std::memcpy(out_.data() + pos_, b.data(), b.size());
         pos_ += b.size();
     }
 
@@ -824,7 +825,7 @@ private:
         I32(q.id);
         I32(int32_t(v.size()));
         U8(uint8_t(PrimitiveType::Int32));
-        std::memcpy(out_.data() + pos_, v.data(), 4 * v.size());
+        if (!v.empty()) std::memcpy(out_.data() + pos_, v.data(), 4 * v.size());
         pos_ += 4 * v.size();
     }
 
@@ -1114,7 +1115,7 @@ private:
         if (!Spend(cells_, size_t(n)) || !Spend(budget_, 4 * size_t(n))) return false;
         auto& v = *static_cast<std::vector<int32_t>*>(q.target);
         v.resize(size_t(n));
-        std::memcpy(v.data(), p_, 4 * size_t(n));
+        if (n > 0) std::memcpy(v.data(), p_, 4 * size_t(n));
         p_ += 4 * size_t(n);
         return true;
     }

@@ -93,6 +93,23 @@ TEST(SaveRecord, EveryCaseSurvivesARoundTripWithTheSameBytes) {
     EXPECT_EQ((*full)->towerData->towerList[49]->gameId, 23);
 }
 
+TEST(SaveRecord, EmptyNumberListsSurviveARoundTripBothWays) {
+    // Empty, not missing: the writer and the reader copy no bytes for them (the sanitizer build
+    // stopped at start-up on such a save).
+    auto d = savecases::Get("new");
+    d->fragmentList = std::vector<int32_t>{};
+    d->rewardFragment = std::vector<int32_t>{};
+    auto bytes = Bytes(*d);
+    ASSERT_FALSE(bytes.empty());
+    auto back = SaveFile::Decode(bytes);
+    ASSERT_TRUE(back.ok()) << back.error().ToString();
+    ASSERT_TRUE((*back)->fragmentList.has_value());
+    EXPECT_TRUE((*back)->fragmentList->empty());
+    ASSERT_TRUE((*back)->rewardFragment.has_value());
+    EXPECT_TRUE((*back)->rewardFragment->empty());
+    EXPECT_EQ(Bytes(**back), bytes);
+}
+
 TEST(SaveRecord, ListsAreWrittenWithTheirLengthAndRoomToGrow) {
     auto g = Read(Bytes(*savecases::Full()));
     ASSERT_TRUE(g.ok());

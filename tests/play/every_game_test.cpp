@@ -18,6 +18,8 @@ struct Playable {
     uint16_t id;
     std::string name;
 };
+// Named in the test log by its game, not by its bytes.
+[[maybe_unused]] void PrintTo(const Playable& p, std::ostream* os) { *os << p.name; }
 
 std::vector<Playable> PlayableGames() {
     const auto roots = eng::Resources::Roots();

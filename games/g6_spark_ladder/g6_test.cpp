@@ -38,6 +38,7 @@ struct SparkLadder : PlayWorld {
         // The verdict comes once the spark has topped out.
         const uint16_t round = g->curRound;
         for (int i = 0; i < 5 * 60 && g->curRound == round && gm->gameState == GameState::Playing; ++i) Frame();
+        Frame();  // the end checks and the goal text follow in the next frame
     }
     bool Lit() const { return g->lightbulb->picture == g->bulbOn; }
 };
@@ -85,6 +86,7 @@ TEST(G6, TheFirstRungJoinsPillarsZeroAndOneAndTheSparkCrossesIt) {
         EXPECT_NEAR(frames, 6 * int(expected.size()), 2);
         EXPECT_EQ(w.g->curRound, 1);
         EXPECT_EQ(w.g->ansCorrect, right ? 1 : 0);
+        w.Frame();
         EXPECT_EQ(w.Pos(w.g->spark), w.g->sparkRest) << "back at rest for the next trip";
         EXPECT_TRUE(w.g->path.empty());
         EXPECT_EQ(w.arcade()->textTarget->text, "1/10");

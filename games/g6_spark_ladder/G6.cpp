@@ -93,21 +93,24 @@ void G6::SortList() {
     });
 }
 
+eng::Object* G6::Pillar(int _index) const {
+    return _index >= 0 && size_t(_index) < pillar.size() ? pillar[size_t(_index)] : nullptr;
+}
+
 eng::Vec2 G6::PillarAt(int _index) const {
-    eng::Object* p = size_t(_index) < pillar.size() ? pillar[size_t(_index)] : nullptr;
+    eng::Object* p = Pillar(_index);
     return p ? p->rect().anchoredPosition : eng::Vec2{float(_index) * 200 - 200, 0};
 }
 
 eng::Vec2 G6::Foot(int _index) const {
     eng::Vec2 at = PillarAt(_index);
-    if (eng::Object* p = size_t(_index) < pillar.size() ? pillar[size_t(_index)] : nullptr)
-        at.y += p->LocalRect().y * p->rect().localScale.y;
+    if (eng::Object* p = Pillar(_index)) at.y += p->LocalRect().y * p->rect().localScale.y;
     return at;
 }
 
 eng::Vec2 G6::Top(int _index) const {
     eng::Vec2 at = PillarAt(_index);
-    if (eng::Object* p = size_t(_index) < pillar.size() ? pillar[size_t(_index)] : nullptr) {
+    if (eng::Object* p = Pillar(_index)) {
         const eng::Rect r = p->LocalRect();
         at.y += (r.y + r.h) * p->rect().localScale.y;
     }
@@ -131,12 +134,16 @@ void G6::AddConnection(int _index) {
     rungs.push_back(rung);
 }
 
+int G6::Across(int _at, const ConnectionLine& _rung) {
+    if (_rung.connect == _at) return _at + 1;      // a rung to the right
+    if (_rung.connect == _at - 1) return _at - 1;  // a rung to the left
+    return -1;
+}
+
 int G6::Destination(int _start) const {
     int at = _start;
-    for (const ConnectionLine& c : connectionList) {
-        if (c.connect == at) at = at + 1;           // a rung to the right
-        else if (c.connect == at - 1) at = at - 1;  // a rung to the left
-    }
+    for (const ConnectionLine& c : connectionList)
+        if (int next = Across(at, c); next >= 0) at = next;
     return at;
 }
 
@@ -151,10 +158,8 @@ void G6::MoveSpark() {
     path.clear();
     path.push_back(Foot(selectPillar));
     for (const ConnectionLine& c : connectionList) {
-        int next = -1;
-        if (c.connect == selectPillar) next = selectPillar + 1;
-        else if (c.connect == selectPillar - 1) next = selectPillar - 1;
-        if (next < 0) continue;
+        const int next = Across(selectPillar, c);
+        if (next < 0) continue;  // a rung between two other pillars
         path.push_back({PillarAt(selectPillar).x, float(c.point)});
         selectPillar = next;
         path.push_back({PillarAt(selectPillar).x, float(c.point)});

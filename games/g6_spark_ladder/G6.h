@@ -86,6 +86,9 @@ protected:
 
 private:
     eng::Routine Travel();
+    // The pillar a rung leads to from pillar `_at`, or -1 when it joins two others.
+    static int Across(int _at, const ConnectionLine& _rung);
+    eng::Object* Pillar(int _index) const;
     eng::Vec2 PillarAt(int _index) const;
     eng::Vec2 Foot(int _index) const;
     eng::Vec2 Top(int _index) const;

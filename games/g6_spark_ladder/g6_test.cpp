@@ -97,10 +97,8 @@ TEST(G6, ALitBulbShowsUntilTheNextRoundOpensAndADarkOneStaysDark) {
     SparkLadder w;
     ASSERT_TRUE(w.Ready());
     w.Press(w.RightPillar());
-    bool litSeen = false;
     for (int i = 0; i < 120 && w.g->curRound == 0; ++i) w.Frame();
-    litSeen = w.Lit();
-    EXPECT_TRUE(litSeen) << "the bulb lights as the verdict is given";
+    EXPECT_TRUE(w.Lit()) << "the bulb lights as the verdict is given";
     ASSERT_TRUE(w.Ready());
     EXPECT_FALSE(w.Lit()) << "and goes dark when the next round takes input";
 
@@ -192,6 +190,22 @@ TEST(G6, TimeRunningOutEndsTheRunAndKeepsTheAnswersGivenSoFar) {
     EXPECT_EQ(w.arcade()->textTarget->text, "7/10");
     ASSERT_TRUE(w.Until(GameState::Result, 6));
     EXPECT_EQ(w.Last("run.result")["score"], 420);
+}
+
+TEST(G6, TheLastVerdictInTheFrameTheClockRunsOutEndsTheRunOnceAsGoalReached) {
+    SparkLadder w;
+    for (int round = 0; round < 9; ++round) w.Answer(true);
+    ASSERT_TRUE(w.Ready());
+    w.Press(w.RightPillar());
+    for (int i = 0; i < 5 * 60 && w.g->curRound == 9; ++i) w.Frame();
+    ASSERT_EQ(w.g->curRound, 10);
+    ASSERT_EQ(w.gm->gameState, GameState::Playing);
+    w.arcade()->currentTime = 0;  // both end checks hold in the next frame
+    w.Frame();
+    EXPECT_EQ(w.arcade()->endGameState, 2);
+    ASSERT_TRUE(w.Until(GameState::Result, 6));
+    EXPECT_EQ(w.Count("run.ended"), 1);
+    EXPECT_EQ(w.Last("run.result")["score"], 600);
 }
 
 TEST(G6, ATripUnderWayWhenTheClockRunsOutIsNotJudgedAndTheSparkLeavesTheLadder) {

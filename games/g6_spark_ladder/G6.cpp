@@ -26,6 +26,8 @@ void G6::bind(eng::Binder& b) {
     b.value("bulbOff", bulbOff);
     b.ref("spark", spark);
     b.ref("sparkGlow", sparkGlow);
+    b.refs("sparkTrail", sparkTrail);
+    b.value("trailLag", trailLag);
     b.ref("connection", connection);
     b.refs("pillar", pillar);
     b.value("sparkRest", sparkRest);
@@ -44,6 +46,8 @@ void G6::OnAwake() {
 
 void G6::OnStart() {
     if (spark) spark->rect().anchoredPosition = sparkRest;
+    for (eng::Object* t : sparkTrail)
+        if (t) t->rect().anchoredPosition = sparkRest;
     // The spark crackles the whole run: a quick pulse of its glow.
     if (sparkGlow)
         run().Tweens().Scale(sparkGlow, {1.2f, 1.2f}, 0.12f).Ease(eng::Ease::InOutSine).Loop(eng::LoopMode::PingPong);
@@ -177,9 +181,28 @@ eng::Routine G6::Travel() {
             // Each leg from the last point exactly, so the spark turns on the rung's corner.
             if (i > 0) move.From(path[i - 1]);
         }
+        // The tail follows the same way a little behind.
+        for (size_t k = 0; k < sparkTrail.size(); ++k) {
+            if (!sparkTrail[k]) continue;
+            eng::Tween& move = tweens.Move(sparkTrail[k], path[i], pointTime).Ease(eng::Ease::Linear).Delay(trailLag * float(k + 1));
+            if (i > 0) move.From(path[i - 1]);
+        }
         co_await eng::Wait(pointTime);
     }
     CheckSelectionMatch();
+}
+
+void G6::ParkSpark(eng::Vec2 _at) {
+    auto& tweens = run().Tweens();
+    if (spark) {
+        tweens.Cancel(spark);
+        spark->rect().anchoredPosition = _at;
+    }
+    for (eng::Object* t : sparkTrail) {
+        if (!t) continue;
+        tweens.Cancel(t);
+        t->rect().anchoredPosition = _at;
+    }
 }
 
 void G6::CheckSelectionMatch() {
@@ -194,21 +217,18 @@ void G6::CheckSelectionMatch() {
         run().Answer(false);
     }
     curRound = uint16_t(curRound + 1);
-    if (spark) {
-        run().Tweens().Cancel(spark);
-        spark->rect().anchoredPosition = sparkRest;
-    }
+    ParkSpark(sparkRest);
     path.clear();
     StartRoutine(StartRound(0), "StartRound");
 }
 
 void G6::LateUpdate() {
-    if (!hasRun() || state() != GameState::Ending || !spark) return;
+    if (!hasRun() || state() != GameState::Ending) return;
     if (!sparkStopped_) {
         sparkStopped_ = true;
-        run().Tweens().Cancel(spark);
+        ParkSpark(sparkGone);
     }
-    spark->rect().anchoredPosition = sparkGone;
+    if (spark) spark->rect().anchoredPosition = sparkGone;
 }
 
 EndBonus G6::Bonus() {

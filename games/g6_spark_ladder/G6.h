@@ -37,6 +37,8 @@ public:
     eng::Picture bulbOn, bulbOff;
     eng::Object* spark = nullptr;       // in the pillars' parent
     eng::Object* sparkGlow = nullptr;   // optional: the spark's picture, which pulses
+    std::vector<eng::Object*> sparkTrail;  // optional: a fading tail, each piece `trailLag` s behind the last
+    float trailLag = 0.025f;
     eng::Object* connection = nullptr;  // the rung each new rung is copied from, beside it
     std::vector<eng::Object*> pillar;   // 0, 1, 2 from left to right
 
@@ -86,6 +88,8 @@ protected:
 
 private:
     eng::Routine Travel();
+    // The spark and its tail, stopped and put at `_at`.
+    void ParkSpark(eng::Vec2 _at);
     // The pillar a rung leads to from pillar `_at`, or -1 when it joins two others.
     static int Across(int _at, const ConnectionLine& _rung);
     eng::Object* Pillar(int _index) const;

@@ -88,6 +88,7 @@ TEST(G6, TheFirstRungJoinsPillarsZeroAndOneAndTheSparkCrossesIt) {
         EXPECT_EQ(w.g->ansCorrect, right ? 1 : 0);
         w.Frame();
         EXPECT_EQ(w.Pos(w.g->spark), w.g->sparkRest) << "back at rest for the next trip";
+        for (eng::Object* tail : w.g->sparkTrail) EXPECT_EQ(w.Pos(tail), w.g->sparkRest);
         EXPECT_TRUE(w.g->path.empty());
         EXPECT_EQ(w.arcade()->textTarget->text, "1/10");
     }
@@ -220,6 +221,8 @@ TEST(G6, ATripUnderWayWhenTheClockRunsOutIsNotJudgedAndTheSparkLeavesTheLadder) 
         w.Frame();
         ASSERT_EQ(w.Pos(w.g->spark), w.g->sparkGone) << "frame " << i;
     }
+    ASSERT_FALSE(w.g->sparkTrail.empty());
+    for (eng::Object* tail : w.g->sparkTrail) EXPECT_EQ(w.Pos(tail), w.g->sparkGone) << "its tail with it";
     EXPECT_EQ(w.g->ansCorrect, 1);
     EXPECT_EQ(w.g->curRound, 1);
     EXPECT_EQ(w.g->rungs.size(), rungs) << "no round starts after the end";

@@ -12,7 +12,7 @@ import math
 import os
 import random
 
-HERE = os.path.dirname(os.path.abspath(__file__))
+HERE = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "content", "games", "g18_gear_turn"))  # the game's content folder
 INK = "#1E1446"
 TOOTH = 7          # addendum and dedendum around the pitch circle
 SIZES = (36, 48, 60, 72)   # pitch radii; teeth = radius / 4, so every pair meshes

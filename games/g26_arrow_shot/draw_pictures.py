@@ -6,7 +6,7 @@ import math
 import os
 import random
 
-OUT = os.path.dirname(os.path.abspath(__file__))
+OUT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "content", "games", "g26_arrow_shot"))  # the game's content folder
 INK = '#1E1446'
 SVG = '<svg xmlns="http://www.w3.org/2000/svg" width="{w}" height="{h}" viewBox="0 0 {w} {h}">\n{body}</svg>\n'
 

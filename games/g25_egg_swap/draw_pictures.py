@@ -4,7 +4,7 @@ lid can lift), the chick and the two guide pictures. Run from anywhere; writes b
 import math
 import os
 
-OUT = os.path.dirname(os.path.abspath(__file__))
+OUT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "content", "games", "g25_egg_swap"))  # the game's content folder
 INK = "#1E1446"
 RED = ("#FF5A5F", "#FF9094", "#D23A48")
 GREEN = ("#3DDC84", "#86F2B6", "#1FAA62")

@@ -2,7 +2,7 @@
 """Draws the slot reels pictures and guide from one set of shapes: python3 draw.py"""
 import os
 
-HERE = os.path.dirname(os.path.abspath(__file__))
+HERE = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "content", "games", "g19_slot_reels"))  # the game's content folder
 INK = "#1E1446"
 OUT = f'stroke="{INK}" stroke-linejoin="round" stroke-linecap="round"'
 

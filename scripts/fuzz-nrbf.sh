@@ -28,7 +28,7 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-}:halt_on_error=1
 
 echo "== replaying fuzz/corpus/nrbf"
 status=0
-"$fuzzer" -runs=0 "$seeds" 2>&1 | tee "$logs/replay.log" || status=1
+"$fuzzer" -runs=0 -artifact_prefix="$artifacts/" "$seeds" 2>&1 | tee "$logs/replay.log" || status=1
 
 echo "== fuzzing for ${seconds}s"
 # New finds go to build/fuzz; the committed seeds stay as they are. Parallel jobs write their

@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <ctime>
 #include <mutex>
 
@@ -9,6 +10,26 @@
 #include "engine/net/ServerTime.h"
 
 namespace eng {
+
+std::string EscapeForLog(std::string_view text, size_t limit) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(std::min(text.size(), limit) + 8);
+    for (size_t i = 0; i < text.size() && i < limit; ++i) {
+        auto c = static_cast<unsigned char>(text[i]);
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (c >= 0x20 && c < 0x7f) {
+            out += char(c);
+        } else {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    if (text.size() > limit) out += "...";
+    return out;
+}
 
 namespace {
 
@@ -78,7 +99,9 @@ int TimeServer::Start(const std::string& bind, int port) {
     });
     if (options_.logRequests) {
         server_->set_logger([](const httplib::Request& req, const httplib::Response& res) {
-            Log::Info("timeserver: {} {} {} -> {} {}", req.remote_addr, req.method, req.path, res.status, res.body);
+            // The path is the client's: decoded, it may hold a newline that would forge a line.
+            Log::Info("timeserver: {} {} {} -> {} {}", req.remote_addr, EscapeForLog(req.method), EscapeForLog(req.path),
+                      res.status, EscapeForLog(res.body));
         });
     }
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "engine/core/Clock.h"
@@ -20,6 +21,10 @@ struct TimeServerOptions {
     std::string tlsCert, tlsKey;      // PEM files; both set: serve https
     bool logRequests = true;          // one log line per request
 };
+
+// Text from a client made safe for one log line: printable ASCII stays, a backslash doubles, every
+// other byte (a newline, an escape character) is written \xNN; at most `limit` bytes are shown.
+std::string EscapeForLog(std::string_view text, size_t limit = 256);
 
 // The time endpoint: GET kServerTimePath answers "Y:M:D:h:m:s" (FormatServerTime); every other
 // path is 404. Serves on a thread of its own; nothing of it runs on the caller's thread but

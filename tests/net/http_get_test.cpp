@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -127,6 +129,29 @@ TEST(TimeServer, OtherPathsAreNotFound) {
         EXPECT_EQ(r.status, 404) << path;
         EXPECT_EQ(r.failure, HttpFailure::Status) << path;
     }
+}
+
+TEST(TimeServer, ARequestPathCannotForgeOrColourALogLine) {
+    TimeServerOptions logged = Quiet();
+    logged.logRequests = true;
+    TimeServer server(logged);
+    int port = server.Start("127.0.0.1", 0);
+    ASSERT_GT(port, 0) << server.error();
+    HttpClient client;
+    const std::string base = "http://127.0.0.1:" + std::to_string(port);
+    testing::internal::CaptureStderr();
+    for (const char* path : {"/x%0a[error]%20save%20file%20deleted", "/y%0d%1b[31mred%5c"})
+        Await(client, client.Get(base + path, Small()));
+    server.Stop();
+    const std::string log = testing::internal::GetCapturedStderr();
+    // Two requests, two lines (the start line was written before the capture).
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;
+    EXPECT_EQ(log.find("\n[error]"), std::string::npos) << log;
+    EXPECT_EQ(log.find('\x1b'), std::string::npos) << log;
+    EXPECT_EQ(log.find('\r'), std::string::npos) << log;
+    EXPECT_NE(log.find("/x\\x0a[error] save file deleted"), std::string::npos) << log;
+    EXPECT_NE(log.find("/y\\x0d\\x1b[31mred\\\\"), std::string::npos) << log;
+    EXPECT_EQ(EscapeForLog(std::string(300, 'a')).size(), 259u);  // a flood is cut short
 }
 
 TEST(TimeServer, ServesHttpsWithItsCertificate) {

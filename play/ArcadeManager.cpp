@@ -141,6 +141,8 @@ bool ArcadeManager::LoadGame() {
         if (auto u4 = saveManager->GetUpgradeData("U4")) seconds += gameManager->GetUpgradeBonus("U4", u4->level);
     }
     currentTime = seconds * 1000.f;
+    exactMs_ = currentTime;
+    shownMs_ = currentTime;
     ShowTime();
     if (textHighScore) textHighScore->SetText("");
     if (textGameScore) textGameScore->SetText("");
@@ -203,8 +205,17 @@ void ArcadeManager::Update() {
 
 void ArcadeManager::TimerCountdown() {
     if (isTimerCountdown) {
-        if (currentTime > 0) currentTime = std::trunc(currentTime - 1000.f * eng::Time::deltaTime());
-        else currentTime = 0;
+        // The clock shows and judges whole milliseconds, but counts the exact time: dropping the
+        // fraction every frame would make a run end early, the more so the higher the frame rate.
+        if (currentTime != shownMs_) exactMs_ = currentTime;  // set from outside (a bonus, a test)
+        if (currentTime > 0) {
+            exactMs_ -= 1000.0 * double(eng::Time::deltaTime());
+            currentTime = float(std::trunc(exactMs_));
+        } else {
+            currentTime = 0;
+            exactMs_ = 0;
+        }
+        shownMs_ = currentTime;
     }
     ShowTime();
 }

@@ -67,7 +67,7 @@ public:
     uint8_t endGameState = 0;
     bool isTimerCountdown = false;
     bool clearTower = false;
-    float currentTime = 50000;
+    float currentTime = 50000;  // whole milliseconds left, as shown
     uint16_t currentScore = 0;
     eng::Object* fragmentPanel = nullptr;
     eng::Image* getFragment = nullptr;
@@ -146,6 +146,9 @@ public:
     bool loadFailed() const { return loadFailed_; }
 
 private:
+    // The time left without the frames' dropped fractions, and the whole milliseconds it last gave.
+    double exactMs_ = 50000;
+    float shownMs_ = 50000;
     eng::Routine EndSequence(uint8_t state);
     void Fail(const std::string& why);
     void ShowBanner(const eng::Picture& picture, const std::string& words);

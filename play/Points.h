@@ -28,4 +28,11 @@ inline uint16_t ForAnswersAtLeastZero(uint16_t perRight, uint32_t right, uint32_
     return gain > loss ? uint16_t(gain - loss) : 0;
 }
 
+// What a run banks with an upgrade of `percent` %: the score times the percentage over 100,
+// truncated. Worked in doubles, where every such product and quotient of whole numbers is exact
+// (in floats, 100 at 105 % banked 104).
+inline int32_t Banked(uint16_t score, float percent) {
+    return int32_t(std::floor(double(score) * double(percent) / 100.0));
+}
+
 }  // namespace Points

@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/scene/Registry.h"
 #include "play/ArcadeManager.h"
+#include "play/Points.h"
 #include "play/GameSystem.h"
 #include "play/NextGame.h"
 #include "play/TowerClimb.h"
@@ -28,9 +29,9 @@ void RunSettlement::Settle(const GameSystem& _game) {
     std::shared_ptr<TowerData> tower = saveManager->GetTowerData();
     const uint16_t score = arcade->currentScore;
 
-    float pointFactor = 1, expFactor = 1;
-    if (auto u1 = saveManager->GetUpgradeData("U1")) pointFactor = gameManager->GetUpgradeBonus("U1", u1->level) / 100.f;
-    if (auto u2 = saveManager->GetUpgradeData("U2")) expFactor = gameManager->GetUpgradeBonus("U2", u2->level) / 100.f;
+    float pointPercent = 100, expPercent = 100;
+    if (auto u1 = saveManager->GetUpgradeData("U1")) pointPercent = gameManager->GetUpgradeBonus("U1", u1->level);
+    if (auto u2 = saveManager->GetUpgradeData("U2")) expPercent = gameManager->GetUpgradeBonus("U2", u2->level);
 
     if (data.level >= 8) {
         if (auto p4 = saveManager->GetMissionData("p4")) p4->current += _game.redClick;
@@ -38,8 +39,8 @@ void RunSettlement::Settle(const GameSystem& _game) {
         if (auto p6 = saveManager->GetMissionData("p6")) p6->current += _game.blueClick;
     }
     saveManager->UpdateTappingData(_game.tappingCount);
-    const int32_t points = int32_t(pointFactor * float(score));
-    const int32_t exp = int32_t(expFactor * float(score));
+    const int32_t points = Points::Banked(score, pointPercent);
+    const int32_t exp = Points::Banked(score, expPercent);
     saveManager->UpdateRewardPoint(points);
     saveManager->UpdateRewardExp(exp);
     saveManager->UpdateGamePlayed(1);

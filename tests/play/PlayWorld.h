@@ -134,13 +134,13 @@ struct PlayWorld {
     }
     // As the game's own frame: touches are handled inside the world's input scope, so a scene
     // load a touch asks for waits for the end of the frame.
-    void Frame() {
+    void Frame(float dt = 1.0f / 60.0f) {
         eng::Input::BeginFrame();
         {
             eng::World::InputScope input(world);
             eng::UI::DispatchPointer(world);
         }
-        world.Step(1.0f / 60.0f);
+        world.Step(dt);
     }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) Frame();

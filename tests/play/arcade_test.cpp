@@ -94,8 +94,8 @@ TEST(Arcade, CountInIsPauseReadyAndGoThenTheClockRuns) {
     EXPECT_NEAR(steps[2], 3.0, frame);
     EXPECT_EQ(w.arcade()->animReady->currentState(), "Hidden") << "READY has played out";
     w.Seconds(0.5);
-    // Each frame takes its milliseconds off and keeps the whole part: 17 a frame at 60 a second.
-    EXPECT_EQ(w.arcade()->currentTime, 60000 - 30 * 17);
+    // Half a second off, shown in whole milliseconds (a float frame is a hair over 1/60 s).
+    EXPECT_EQ(w.arcade()->currentTime, 59499);
     EXPECT_EQ(w.arcade()->textSeconds->text, "59");
     EXPECT_EQ(w.arcade()->textMilliSecs->text, ".49");
 }
@@ -136,8 +136,8 @@ TEST(Arcade, TimeUpEndsTheRunWhenTheClockReadsZeroAndLaterPressesAreIgnored) {
     auto ended = w.Last("run.ended");
     EXPECT_EQ(ended["endGameState"], 1);
     EXPECT_EQ(w.arcade()->currentTime, 0);
-    // 3 s of count-in, then 17 ms a frame: below zero after 3530 frames, 0 on the next, seen on the next.
-    EXPECT_NEAR(EventTime(ended) - t0, 3.0 + 3532 / 60.0, 1.5 / 60);
+    // 3 s of count-in, then the 60 s of the run to within a frame.
+    EXPECT_NEAR(EventTime(ended) - t0, 3.0 + 60.0, 2.0 / 60);
     w.Press(0);
     w.Touch(0);
     EXPECT_EQ(w.game<G1>()->tapCount, 0) << "the run is over";
@@ -148,6 +148,25 @@ TEST(Arcade, TimeUpEndsTheRunWhenTheClockReadsZeroAndLaterPressesAreIgnored) {
     EXPECT_EQ(result["trophy"], 0);
     EXPECT_EQ(result["newHighScore"], false);
     EXPECT_EQ(result["fragment"], -1);
+}
+
+TEST(Arcade, ARunLastsItsTimeAtAnyFrameRate) {
+    for (int hz : {30, 60, 120, 144, 240}) {
+        Arcade w;
+        w.Own(1);
+        w.Start(1);
+        ASSERT_TRUE(w.Until(GameState::Playing, 5));
+        const double t0 = eng::Time::time();
+        const float dt = 1.0f / float(hz);
+        int frames = 0;
+        while (w.game<G1>()->state() == GameState::Playing && frames < 200 * hz) {
+            w.Frame(dt);
+            ++frames;
+        }
+        // Seen ending a frame or two after the clock reads 0, whatever the rate.
+        EXPECT_NEAR(eng::Time::time() - t0, 60.0, 2.5 * double(dt)) << hz << " Hz";
+        EXPECT_EQ(w.arcade()->currentTime, 0) << hz << " Hz";
+    }
 }
 
 TEST(Arcade, GoalReachedStopsTheClockAndTheEndSequenceRunsOnce) {
@@ -480,6 +499,11 @@ TEST(GameFrame, TheTimeAndAnswerPointsKeepTheirWidths) {
                           {4960, 28.5f, 175, 175}, {2000, 28.5f, 175, 71}};
     for (const Time& t : times) EXPECT_EQ(Points::ForTime(t.ms, t.msPerPoint, t.cap), t.points) << t.ms << "/" << t.msPerPoint;
     EXPECT_EQ(Points::PerRound(750, 20), 37) << "an integer division, not 37.5";
+    // Banked with an upgrade: exact, where floats lost a point on 31 scores at 105 %.
+    const struct { uint16_t score; float percent; int32_t banked; } banks[] = {
+        {100, 105, 105}, {60, 105, 63}, {20, 105, 21}, {1000, 105, 1050}, {999, 110, 1098},
+        {19, 105, 19}, {1, 160, 1}, {0, 126, 0}, {1000, 100, 1000}, {65535, 160, 104856}};
+    for (auto& b : banks) EXPECT_EQ(Points::Banked(b.score, b.percent), b.banked) << b.score << " at " << b.percent;
     EXPECT_EQ(Points::PerRound(600, 0), 0);
     EXPECT_EQ(Points::ForAnswers(37.5f, 3), 112) << "truncated toward zero";
     EXPECT_EQ(Points::ForAnswers(30, 1, 10, 4), -10);

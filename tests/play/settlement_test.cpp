@@ -70,14 +70,17 @@ TEST(Settlement, PointsAndExperienceAreBankedWithTheirUpgrades) {
         const char* upgrade;
         int level;
         int points, exp;
+        uint16_t score = 750;
     };
-    // U1 and U2 at level 3 are 110 %, at level 10 160 %.
-    const Case cases[] = {{nullptr, 0, 750, 750}, {"U1", 3, 825, 750}, {"U2", 10, 750, 1200}, {"U1", 1, 750, 750}};
+    // U1 and U2 at level 2 are 105 %, at level 3 110 %, at level 10 160 %. Scores where the
+    // percentage in floats came out a hair low bank their whole points.
+    const Case cases[] = {{nullptr, 0, 750, 750},  {"U1", 3, 825, 750},      {"U2", 10, 750, 1200},
+                          {"U1", 1, 750, 750},     {"U1", 2, 105, 100, 100}, {"U2", 2, 60, 63, 60}};
     for (const Case& c : cases) {
         Settle w;
         w.Own(kProbe);
         if (c.upgrade) w.Upgrade(c.upgrade, c.level);
-        w.RunTo(750, {0, 1, 1, 2});
+        w.RunTo(c.score, {0, 1, 1, 2});
         EXPECT_EQ(w.data().rewardPoint, 0) << "nothing is banked before the choice";
         w.Press(0);
         EXPECT_EQ(w.data().rewardPoint, c.points) << (c.upgrade ? c.upgrade : "none");

@@ -82,8 +82,7 @@ void LuckyDraw::InitLuckyDraw() {
     // Each opening starts clean, so that a draw shown again in the same scene is never stuck.
     isRewardsGet = false;
     isAdsWatched = false;
-    adWaiting_ = false;
-    secondPickGranted_ = false;
+    prizeHint_.clear();
     if (opening_) StopRoutine(opening_);
     opening_ = 0;
     CancelCountdown();
@@ -155,6 +154,7 @@ void LuckyDraw::ShowButtons(bool _isActive) {
                 timerID = 0;
                 RewardPanelKit::Show(watchAds, false);
                 RewardPanelKit::Show(adsTimerProgressText, false);
+                Hint(prizeHint_);  // the offer is gone; the prize stays said
             });
     }
     RewardPanelKit::Show(closeWindow, _isActive);
@@ -200,7 +200,10 @@ eng::Routine LuckyDraw::OpenChest(int _chestIndex) {
     }
     opening_ = 0;
     ShowButtons(true);
-    if (!isAdsWatched && hintText) Hint(fmt::format("{}\nWatch a video to pick again!", hintText->text));
+    if (!isAdsWatched && hintText) {
+        prizeHint_ = hintText->text;
+        Hint(fmt::format("{}\nWatch a video to pick again!", prizeHint_));
+    }
 }
 
 void LuckyDraw::GetRewards(int _rewardsIndex) {
@@ -259,42 +262,13 @@ void LuckyDraw::GetRewards(int _rewardsIndex) {
 }
 
 void LuckyDraw::WatchAdsPressed() {
-    if (!open_ || !isRewardsGet || isAdsWatched || adWaiting_ || opening_) return;
-    RewardedAds* ads = RewardPanelKit::FindRewardedAds(gameManager);
-    if (!ads) return;
-    // Only a video watched to the end gives the second pick; the slot holds nothing else meanwhile.
-    eng::Weak<eng::Component> self(this);
-    adWaiting_ = true;
-    const bool shown = ads->ShowRewardedAd([self] {
-        auto* me = dynamic_cast<LuckyDraw*>(self.get());
-        if (!me || !me->adWaiting_) return;
-        me->secondPickGranted_ = true;
-        me->adWaiting_ = false;
-        me->ButtonWatchAds();
-    });
-    if (secondPickGranted_) return;  // the service answered at once
-    if (!shown || !RewardPanelKit::AdOnScreen()) {
-        // No video was ready: the offer stays as it was.
-        adWaiting_ = false;
-        return;
-    }
+    if (!open_ || !isRewardsGet || isAdsWatched || opening_) return;
+    // The second pick does not hang on the video: taking the offer grants it, whether the video is
+    // watched, skipped, fails or there is none to show. The showing carries no reward of its own,
+    // so nothing stored earlier by another window runs when it ends.
+    if (RewardedAds* ads = RewardPanelKit::FindRewardedAds(gameManager)) ads->ShowRewardedAd([] {});
+    ButtonWatchAds();
     CancelCountdown();
-    RewardPanelKit::Show(watchAds, false);
-    RewardPanelKit::Show(adsTimerProgressImage, false);
-    RewardPanelKit::Show(adsTimerProgressText, false);
-    RewardPanelKit::Show(closeWindow, false);
-    StartRoutine(AwaitVideo(), "LuckyDrawVideo");
-}
-
-eng::Routine LuckyDraw::AwaitVideo() {
-    co_await eng::Until([] { return !RewardPanelKit::AdOnScreen(); });
-    co_await eng::NextFrame();
-    if (!adWaiting_) co_return;
-    // Skipped or failed: no second pick; the offer is used up and the draw can be closed.
-    adWaiting_ = false;
-    isAdsWatched = true;
-    ShowButtons(true);
-    eng::Events::Emit("luckydraw.video", {{"granted", false}});
 }
 
 void LuckyDraw::ButtonWatchAds() {
@@ -313,7 +287,7 @@ void LuckyDraw::ButtonWatchAds() {
 }
 
 void LuckyDraw::BackTrigger() {
-    if (!open_ || adWaiting_ || !closeWindow || !closeWindow->obj().activeSelf()) return;
+    if (!open_ || !closeWindow || !closeWindow->obj().activeSelf()) return;
     open_ = false;
     CancelCountdown();
     RewardPanelKit::Show(closeWindow, false);

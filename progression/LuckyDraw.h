@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/scene/Binder.h"
@@ -91,17 +92,14 @@ public:
     void WatchAdsPressed();
 
     bool isOpen() const { return open_; }
-    bool waitingForVideo() const { return adWaiting_; }
 
 private:
     void TakeServices();
     MenuAnimation* Animation() const;
     void CancelCountdown();
-    eng::Routine AwaitVideo();
     void Hint(const std::string& text);
 
     bool open_ = false;
-    bool adWaiting_ = false;
-    bool secondPickGranted_ = false;
+    std::string prizeHint_;  // what the first pick won, said again once the offer is gone
     eng::RoutineScheduler::Id opening_ = 0;
 };

@@ -129,65 +129,41 @@ TEST(LuckyDrawPanel, BurstsOfTheLargestAndSmallestPointPrizes) {
     }
 }
 
-TEST(LuckyDrawPanel, ASecondPickComesOnlyWithAVideoWatchedToTheEnd) {
-    DrawPanel p;
-    p.ClickChest(0);
-    p.Seconds(2.1f);
-    const int secondPrize = p.draw->GetSelectedBox(2)->itemId;
-
-    p.Click(p.draw->watchAds);
-    EXPECT_TRUE(p.draw->waitingForVideo());
-    EXPECT_FALSE(PanelWorld::Shown(p.draw->closeWindow)) << "the draw stays while the video plays";
-    p.Back();
-    EXPECT_EQ(p.completes, 0);
-    p.FinishVideo();
-    p.Frames(2);
-
-    EXPECT_FALSE(p.draw->GetSelectedBox(0)->chectObject->activeSelf()) << "the opened chest is gone";
-    EXPECT_TRUE(p.draw->isAdsWatched);
-    EXPECT_FALSE(p.draw->isRewardsGet);
-    EXPECT_FALSE(PanelWorld::Shown(p.draw->closeWindow));
-    p.Seconds(0.5f);
-    p.ClickChest(2);
-    p.Seconds(2.1f);
-    ASSERT_EQ(p.Count("luckydraw.pick"), 2);
-    EXPECT_EQ(p.Last("luckydraw.pick")->value("kind", -1), secondPrize) << "the prize revealed on it";
-    EXPECT_TRUE(p.Last("luckydraw.pick")->value("second", false));
-    EXPECT_TRUE(PanelWorld::Shown(p.draw->closeWindow));
-    EXPECT_FALSE(PanelWorld::Shown(p.draw->watchAds)) << "only the close button remains";
-    p.ClickChest(1);
-    p.Seconds(2.1f);
-    EXPECT_EQ(p.Count("luckydraw.pick"), 2) << "no third pick";
-    p.Click(p.draw->closeWindow);
-    EXPECT_EQ(p.completes, 1);
-}
-
-TEST(LuckyDrawPanel, ASkippedOrMissingVideoGivesNoSecondPick) {
-    {
-        DrawPanel p(eng::LocalAdService::Fill::Skip);
-        p.ClickChest(1);
-        p.Seconds(2.1f);
-        p.Click(p.draw->watchAds);
-        p.Seconds(1.0f);
-        EXPECT_FALSE(p.draw->waitingForVideo());
-        EXPECT_TRUE(p.draw->isRewardsGet) << "no chest may be opened";
+TEST(LuckyDrawPanel, TakingTheOfferGrantsTheSecondPickWhateverTheVideoDoes) {
+    using Fill = eng::LocalAdService::Fill;
+    for (Fill fill : {Fill::Fill, Fill::Skip, Fill::Fail, Fill::NoFill}) {
+        SCOPED_TRACE(std::string(eng::LocalAdService::FillName(fill)));
+        DrawPanel p(fill);
         p.ClickChest(0);
         p.Seconds(2.1f);
-        EXPECT_EQ(p.Count("luckydraw.pick"), 1);
-        EXPECT_TRUE(PanelWorld::Shown(p.draw->closeWindow));
+        const int secondPrize = p.draw->GetSelectedBox(2)->itemId;
+        p.Click(p.draw->watchAds);
+
+        // Granted at once: the opened chest is gone, the others close, one more may be opened.
+        EXPECT_FALSE(p.draw->GetSelectedBox(0)->chectObject->activeSelf()) << "the opened chest is gone";
+        EXPECT_TRUE(p.draw->isAdsWatched);
+        EXPECT_FALSE(p.draw->isRewardsGet);
+        EXPECT_FALSE(PanelWorld::Shown(p.draw->closeWindow));
         EXPECT_FALSE(PanelWorld::Shown(p.draw->watchAds));
-        p.Click(p.draw->closeWindow);
-        EXPECT_EQ(p.completes, 1);
-    }
-    {
-        DrawPanel p(eng::LocalAdService::Fill::NoFill);
+        p.Back();
+        EXPECT_EQ(p.completes, 0) << "the draw cannot be left before the second pick";
+        if (fill == Fill::Fill) p.FinishVideo();
+        else p.Seconds(1.0f);
+        EXPECT_FALSE(p.ads->rewardPending()) << "the showing left no reward behind";
+        p.Seconds(0.5f);
+        p.ClickChest(2);
+        p.Seconds(2.1f);
+        ASSERT_EQ(p.Count("luckydraw.pick"), 2);
+        EXPECT_EQ(p.Last("luckydraw.pick")->value("kind", -1), secondPrize) << "the prize revealed on it";
+        EXPECT_TRUE(p.Last("luckydraw.pick")->value("second", false));
+        EXPECT_TRUE(PanelWorld::Shown(p.draw->closeWindow));
+        EXPECT_FALSE(PanelWorld::Shown(p.draw->watchAds)) << "only the close button remains";
+        EXPECT_EQ(p.draw->hintText->text.find("Watch a video"), std::string::npos) << p.draw->hintText->text;
         p.ClickChest(1);
         p.Seconds(2.1f);
-        p.Click(p.draw->watchAds);
-        EXPECT_FALSE(p.draw->waitingForVideo());
-        EXPECT_TRUE(PanelWorld::Shown(p.draw->watchAds)) << "with no video ready the offer stays as it was";
-        EXPECT_TRUE(PanelWorld::Shown(p.draw->closeWindow));
-        EXPECT_FALSE(p.ads->rewardPending());
+        EXPECT_EQ(p.Count("luckydraw.pick"), 2) << "no third pick";
+        p.Click(p.draw->closeWindow);
+        EXPECT_EQ(p.completes, 1);
     }
 }
 
@@ -201,6 +177,9 @@ TEST(LuckyDrawPanel, WhenTheOfferRunsOutOnlyTheCloseButtonRemains) {
     EXPECT_FALSE(PanelWorld::Shown(p.draw->adsTimerProgressText));
     EXPECT_TRUE(PanelWorld::Shown(p.draw->closeWindow));
     EXPECT_FLOAT_EQ(p.draw->adsTimerProgressImage->fillAmount, 0.f);
+    // The offer is no longer made, and the prize is still said.
+    EXPECT_EQ(p.draw->hintText->text.find("Watch a video"), std::string::npos) << p.draw->hintText->text;
+    EXPECT_NE(p.draw->hintText->text.find("You won"), std::string::npos) << p.draw->hintText->text;
     p.Back();
     EXPECT_EQ(p.completes, 1);
 }

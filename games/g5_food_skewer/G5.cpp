@@ -62,7 +62,7 @@ eng::Routine G5::StartRound(float _wait) {
     if (curRound >= maxRounds) co_return;
     co_await eng::Wait(_wait);
     // The clock may have run out meanwhile: no new round swings under the end banner.
-    if (!playing()) co_return;
+    if (state() == GameState::Ending || state() == GameState::Result) co_return;
     if (shining) shining->rect().anchoredPosition = {0, kHiddenFlash};
     SetAlignment();
     SetPosition();
@@ -176,6 +176,7 @@ eng::Routine G5::StickUp(int _index) {
         if (auto* image = o->GetComponent<eng::Image>()) image->color = eng::Color::White();
     }
     stickedFoods = uint8_t(stickedFoods + n);
+    if (n > 0) run().PlaySound("skewer_pierce");
 }
 
 EndBonus G5::Bonus() {

@@ -182,11 +182,13 @@ TEST(G5, ThrustingAtTheWrongMomentMissesThePiecesStillApart) {
 }
 
 TEST(G5, EachButtonThrustsInItsOwnLaneWhereverThePiecesStand) {
+    bool stood[3] = {};
     for (int button = 0; button < 3; ++button) {
-        for (uint64_t seed : {3u, 8u, 21u}) {
+        for (uint64_t seed : {3u, 8u, 21u, 34u}) {
             SCOPED_TRACE(testing::Message() << "button " << button << ", seed " << seed);
             FoodSkewer w(seed);
             w.UntilRound();
+            stood[w.g->alignment() + 1] = true;
             w.Press(button);
             w.Frames(3);
             EXPECT_FLOAT_EQ(w.g->stick->obj().rect().anchoredPosition.x, G5::kLaneGap * float(button - 1));
@@ -198,6 +200,7 @@ TEST(G5, EachButtonThrustsInItsOwnLaneWhereverThePiecesStand) {
             EXPECT_FLOAT_EQ(w.g->shining->rect().anchoredPosition.y, G5::kHiddenFlash);
         }
     }
+    EXPECT_TRUE(stood[0] && stood[1] && stood[2]) << "the group stood in every lane";
 }
 
 TEST(G5, TheGroupStandsInEachLaneAndTheMeetingAlwaysHintsItsLane) {

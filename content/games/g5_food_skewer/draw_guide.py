@@ -70,9 +70,9 @@ one = frame(
 
 # 2: when they meet over a lane, press that lane's button: the skewer goes up through them.
 two = frame(
-    art("shining", 136, 20, 140, 140) + art("skewer", 198, 16, 16, 300) +
-    art("sausage", 161, 40, 90, 45) + art("sausage", 161, 84, 90, 45) + art("sausage", 161, 128, 90, 45) +
-    counter(190) + buttons(1) + words("Now!", 334, 60))
+    art("shining", 211, 20, 140, 140) + art("skewer", 273, 16, 16, 300) +
+    art("sausage", 236, 40, 90, 45) + art("sausage", 236, 84, 90, 45) + art("sausage", 236, 128, 90, 45) +
+    counter(190) + buttons(2) + words("Now!", 96, 100, 34))
 
 # 3: every piece skewered counts; fifteen thrusts, the last one big.
 three = frame(

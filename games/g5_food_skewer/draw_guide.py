@@ -3,7 +3,7 @@
 import re
 from pathlib import Path
 
-HERE = Path(__file__).parent
+HERE = Path(__file__).resolve().parent.parent.parent / "content" / "games" / "g5_food_skewer"  # the game's content folder
 INK = "#1E1446"
 
 

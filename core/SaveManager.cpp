@@ -1,5 +1,7 @@
 #include "core/SaveManager.h"
 
+#include "core/SaveNotice.h"
+
 #include <algorithm>
 #include <mutex>
 
@@ -141,6 +143,7 @@ void SaveManager::Init() {
     if (!dataManager->saveData) dataManager->saveData = SaveFile::NewRecord();
     playerData = dataManager->saveData;
     saveReplaced = dataManager->replacedUnreadable;
+    saveRestored = dataManager->restoredFromBackup;
     unreadableSavePath = dataManager->unreadableCopyPath;
 
     RepairRecord();
@@ -187,6 +190,29 @@ void SaveManager::SaveData(std::shared_ptr<SaveFile::Data> _data) {
         return;
     }
     if (_data) _data->lastloginTime = ServerNow();
-    dataManager->SaveData(std::move(_data));
+    const eng::storage::Status failed = dataManager->SaveData(std::move(_data));
     playerData = dataManager->saveData;
+    if (failed) {
+        eng::Events::Emit("save.failed", {{"error", failed->message}, {"told", !saveFailing_}});
+        // Once for a run of failures: the record is kept in memory and every save tries again.
+        if (!saveFailing_) TellSaveFailed(failed->message);
+        saveFailing_ = true;
+    } else if (saveFailing_) {
+        saveFailing_ = false;
+        eng::Log::Info("save: saving works again");
+        eng::Events::Emit("save.recovered", {});
+    }
+}
+
+void SaveManager::TellSaveFailed(const std::string& why) {
+    eng::World* w = world();
+    if (!w) return;
+    eng::Object* root = w->Find("~SaveNotice");
+    if (!root) {
+        root = w->Instantiate("menu/SaveNotice", nullptr);
+        if (!root) return;
+        root->SetName("~SaveNotice");
+        root->DontDestroyOnLoad();
+    }
+    if (auto* n = root->GetComponent<SaveNotice>()) n->Show(why);
 }

@@ -42,7 +42,11 @@ public:
     // was kept aside at unreadableSavePath (empty if even that failed), and saveReplaced says that
     // its backup could not be read either, so a new record took its place.
     bool saveReplaced = false;
+    // The same, but its backup could be read and took its place.
+    bool saveRestored = false;
     std::string unreadableSavePath;
+    // Whether the last save failed; the record stays in memory and the next save tries again.
+    bool saveFailing() const { return saveFailing_; }
 
     double LoginGapBonus() const { return loginGapBonus; }
     void SetLoginGapBonus(double value) { loginGapBonus = value; }
@@ -150,6 +154,10 @@ private:
     void RepairRecord();
     static int64_t TodayAtTen(int64_t deviceTicks);
 
+    // Says once, over whatever is on screen, that saving failed and play goes on.
+    void TellSaveFailed(const std::string& why);
+
     bool requesting_ = false;
     int lastFailure_ = 0;
+    bool saveFailing_ = false;
 };

@@ -14,6 +14,8 @@ void StartupCover::bind(eng::Binder& b) {
     b.value("failedText", failedText);
     b.value("failureNotice", failureNotice);
     b.value("replacedNotice", replacedNotice);
+    b.value("restoredNotice", restoredNotice);
+    b.value("restoredUnkeptNotice", restoredUnkeptNotice);
 }
 
 void StartupCover::Start() {
@@ -37,8 +39,15 @@ void StartupCover::LateUpdate() {
 void StartupCover::ShowSuccess() {
     if (status) status->SetText(readyText);
     const SaveManager* sm = SaveManager::instance;
-    if (sm && sm->saveReplaced) ShowNotice(replacedNotice);
-    else if (notice) notice->obj().SetActive(false);
+    if (sm && sm->saveReplaced) {
+        ShowNotice(replacedNotice);
+    } else if (sm && sm->saveRestored) {
+        std::string text = sm->unreadableSavePath.empty() ? restoredUnkeptNotice : restoredNotice;
+        if (auto at = text.find("{}"); at != std::string::npos) text.replace(at, 2, sm->unreadableSavePath);
+        ShowNotice(text);
+    } else if (notice) {
+        notice->obj().SetActive(false);
+    }
 }
 
 void StartupCover::ShowFailure(int code) {

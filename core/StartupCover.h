@@ -19,6 +19,9 @@ public:
     std::string failedText = "Offline";
     std::string failureNotice = "The game server cannot be reached right now (code {}).";
     std::string replacedNotice = "Your saved game could not be read, so a new one was started.";
+    // {} is where the unreadable copy was kept.
+    std::string restoredNotice = "Your saved game could not be read, so its backup was loaded. The unreadable copy is kept at {}.";
+    std::string restoredUnkeptNotice = "Your saved game could not be read, so its backup was loaded.";
 
     void bind(eng::Binder& b) override;
     void Start() override;

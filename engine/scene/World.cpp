@@ -40,6 +40,14 @@ Object* World::CreateRoot(std::string name) {
     return roots_.back().get();
 }
 
+void World::DrawRootLast(Object* root) {
+    auto it = std::find_if(roots_.begin(), roots_.end(), [root](const std::unique_ptr<Object>& r) { return r.get() == root; });
+    if (it == roots_.end() || it + 1 == roots_.end()) return;
+    auto owned = std::move(*it);
+    roots_.erase(it);
+    roots_.push_back(std::move(owned));
+}
+
 Object* World::Find(std::string_view path) const {
     if (!path.empty() && path[0] == '/') path.remove_prefix(1);
     size_t slash = path.find('/');

@@ -39,6 +39,8 @@ public:
 
     Object* CreateRoot(std::string name);
     const std::vector<std::unique_ptr<Object>>& roots() const { return roots_; }
+    // Moves a root to the end of the roots, where it draws over the others.
+    void DrawRootLast(Object* root);
     // "Canvas/Menu/Play": the first root of that name, then down the path.
     Object* Find(std::string_view path) const;
 

@@ -7,6 +7,8 @@
 
 #include "core/DataManager.h"
 #include "core/SaveManager.h"
+#include "core/SaveNotice.h"
+#include "engine/core/Events.h"
 #include "engine/core/Clock.h"
 #include "engine/net/ServerTime.h"
 #include "engine/net/TimeServer.h"
@@ -323,6 +325,62 @@ TEST(SaveStartup, AnUnreadableSaveIsKeptAsideAndTheMenuIsTold) {
     fine.Start("2026-03-10T09:00:00");
     EXPECT_FALSE(fine.sm->saveReplaced);
     EXPECT_TRUE(fine.sm->unreadableSavePath.empty());
+}
+
+namespace {
+std::vector<nlohmann::json> gSaveEvents;
+void RecordSave(const nlohmann::json& line, void*) {
+    if (line["event"].get<std::string>().rfind("save.", 0) == 0) gSaveEvents.push_back(line);
+}
+}  // namespace
+
+TEST(SaveStartup, ASaveThatCannotBeWrittenKeepsTheRecordTellsThePlayerOnceAndIsTriedAgain) {
+    Session s;
+    // The game's own banner.
+    std::ifstream layout(std::string(QUORREL_CONTENT_SOURCE_DIR) + "/layouts/menu/SaveNotice.json");
+    s.tw.Write("layouts/menu/SaveNotice.json", std::string(std::istreambuf_iterator<char>(layout), {}));
+    s.ServeTime("2026-03-10T09:00:00");
+    s.Start("2026-03-10T09:00:00");
+    ASSERT_TRUE(s.sm->loadSuccessful);
+    gSaveEvents.clear();
+    eng::Events::SetObserver(RecordSave, nullptr);
+
+    // The file's scratch copy is a folder that cannot be taken away: no write can begin (even for
+    // root, which a read-only folder would not stop).
+    const fs::path scratch = s.SavePath() + ".tmp";
+    fs::create_directories(scratch / "in-the-way");
+    s.sm->playerData->coins = 77;
+    s.sm->SaveData();
+    EXPECT_TRUE(s.sm->saveFailing());
+    EXPECT_EQ(s.sm->playerData->coins, 77u) << "the record is kept in memory";
+    EXPECT_NE(s.File()->coins, 77u);
+    ASSERT_EQ(gSaveEvents.size(), 1u);
+    EXPECT_EQ(gSaveEvents[0]["event"], "save.failed");
+    EXPECT_EQ(gSaveEvents[0]["told"], true);
+    eng::Object* banner = s.tw.world.Find("~SaveNotice");
+    ASSERT_NE(banner, nullptr);
+    auto* notice = banner->GetComponent<SaveNotice>();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->showing());
+    EXPECT_NE(notice->text().find("quorrel.tmp"), std::string::npos) << notice->text();
+    EXPECT_NE(notice->text().find("kept while you play"), std::string::npos) << notice->text();
+
+    // Failing again is not told again; the banner goes by itself.
+    s.sm->playerData->coins = 78;
+    s.sm->SaveData();
+    ASSERT_EQ(gSaveEvents.size(), 2u);
+    EXPECT_EQ(gSaveEvents[1]["told"], false);
+    s.Run(8, 0.5f);
+    EXPECT_FALSE(notice->showing());
+
+    // The next save after the way is clear writes everything kept.
+    fs::remove_all(scratch);
+    s.sm->SaveData();
+    EXPECT_FALSE(s.sm->saveFailing());
+    ASSERT_EQ(gSaveEvents.size(), 3u);
+    EXPECT_EQ(gSaveEvents[2]["event"], "save.recovered");
+    EXPECT_EQ(s.File()->coins, 78u);
+    eng::Events::SetObserver(nullptr, nullptr);
 }
 
 TEST(SaveStartup, AnOlderRecordIsRepairedOnLoad) {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <fstream>
 #include <vector>
 
+#include "core/DataManager.h"
 #include "core/SaveManager.h"
 #include "engine/core/Events.h"
 #include "engine/storage/Storage.h"
@@ -75,6 +77,35 @@ TEST(StartupReport, ASuccessIsToldOnceOnTheFrameItHappensAndShownOnTheCover) {
     EXPECT_EQ(gEvents.size(), 1u);
     EXPECT_EQ(s.Status(), "Ready! Let's play.");
     EXPECT_EQ(server.hits(), 1) << "the file and the server are read once per process";
+}
+
+TEST(StartupReport, AnUnreadableSaveIsToldOnTheCoverAndSoIsABackupTakingItsPlace) {
+    for (bool backup : {true, false}) {
+        SCOPED_TRACE(backup ? "with a backup" : "without one");
+        CoverScene s;
+        testnet::FakeHttpServer server(200, "2026:3:10:9:0:0");
+        SaveManager::SetTimeServerUrl(server.Url());
+        const std::string dir = (s.tw.dir / "data").string();
+        ASSERT_FALSE(eng::storage::EnsureDirectory(dir));
+        if (backup) {
+            auto bytes = SaveFile::Encode(*SaveFile::NewRecord());
+            ASSERT_TRUE(bytes.ok());
+            ASSERT_FALSE(eng::storage::ReplaceFile(dir + "/quorrel.bak", *bytes, {.keepBackup = false}));
+        }
+        std::ofstream(dir + "/quorrel", std::ios::binary) << "not a save";
+        s.Load();
+        for (int i = 0; i < 600 && gEvents.empty(); ++i) s.Frames(1);
+        ASSERT_TRUE(SaveManager::instance && SaveManager::instance->loadSuccessful);
+        ASSERT_TRUE(s.Notice()->activeSelf());
+        const std::string said = s.Notice()->GetComponent<eng::Text>()->text;
+        if (backup) {
+            EXPECT_NE(said.find("its backup was loaded"), std::string::npos) << said;
+            EXPECT_NE(said.find(SaveManager::instance->unreadableSavePath), std::string::npos) << said;
+            EXPECT_NE(said.find("quorrel.unreadable-"), std::string::npos) << said;
+        } else {
+            EXPECT_NE(said.find("a new one was started"), std::string::npos) << said;
+        }
+    }
 }
 
 TEST(StartupReport, AFailureShowsItsCodeOnTheCoverAndARetrysOutcomeIsToldToo) {

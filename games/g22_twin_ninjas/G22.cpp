@@ -30,7 +30,6 @@ constexpr Pattern kPatterns[8] = {
 // A recoil lasts this long.
 constexpr float kRecoil = 0.5f;
 
-float& X(eng::Object* o) { return o->rect().anchoredPosition.x; }
 float& Y(eng::Object* o) { return o->rect().anchoredPosition.y; }
 }  // namespace
 

@@ -215,8 +215,11 @@ TEST(G22, AJumpClearsThePillarSpikeAndStayingClearsTheWallSpike) {
     };
     const Case cases[] = {
         {1, true, false, 0}, {1, false, false, 1}, {2, false, true, 0}, {3, false, false, 0}, {3, true, false, 1},
-        {5, true, true, 0},  {5, true, false, 1},  {6, false, false, 0}, {6, true, true, 1}, {8, false, true, 0},
+        {5, true, true, 0},  {5, true, false, 2},  {6, false, false, 0}, {6, true, true, 1}, {8, false, true, 0},
     };
+    // Pattern 5 with only the left ninja out: the right one is hit, the recoil lifts the row, and
+    // its left spike comes down again on the ninja that is home by then. Both ninjas hit in one
+    // frame (pattern 6, both out) are one hit.
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "pattern " << c.pattern << " jumps " << c.jumpL << c.jumpR);
         TwinNinjas w;

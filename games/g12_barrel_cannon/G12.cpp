@@ -139,6 +139,7 @@ void G12::OnPlaying() {
         curRound = uint16_t(curRound + 1);
         ResetCannon();
         if (curRound < maxRounds) {
+            run().PlaySound("barrel_clunk");
             SetActiveBarrel();
             if (map) run().Tweens().MoveY(map, float(curRound) * -mapStep, scrollSpeed).Ease(eng::Ease::Linear);
             StartRoutine(StartRound(scrollSpeed * 0.5f), "StartRound");

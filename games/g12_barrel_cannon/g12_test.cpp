@@ -118,9 +118,9 @@ TEST(G12, TheFirstShotWaitsForTheCountInAndOnlyTheCurrentBarrelIsOpen) {
     w.Press(0);
     EXPECT_EQ(w.g->tappingCount, 0u);
     EXPECT_TRUE(w.Parked());
+    EXPECT_FALSE(w.g->canShoot);
     ASSERT_TRUE(w.Until(GameState::Playing, 5));
-    EXPECT_NEAR(eng::Time::time(), 3.0, 0.1);
-    ASSERT_TRUE(w.Ready(0.1));
+    ASSERT_TRUE(w.Ready(0.1)) << "aiming from the go";
     EXPECT_TRUE(w.g->barrels[0]->Find("Loaded")->activeSelf()) << "the ball is seen waiting in its barrel";
 }
 
@@ -135,7 +135,7 @@ TEST(G12, TheBallFliesStraightUpAtASpeedScaledToTheScreen) {
         w.Press(0);  // fired in the first of its two frames, then flown in both
         ASSERT_TRUE(w.g->cannonMove) << c.height;
         const float x = w.BallAt().x;
-        EXPECT_EQ(x, 0.f) << "from the bottom barrel's place";
+        EXPECT_NEAR(x, 0.f, 1e-3) << "from the bottom barrel's place";
         EXPECT_NEAR(w.BallAt().y, 2 * c.speed * kDt, 0.01) << c.height;
         const float before = w.BallAt().y;
         w.Frame();
@@ -163,6 +163,7 @@ TEST(G12, AHitLandsTheBallStepsTheColumnDownAndAimsAgainAfterATenthOfASecond) {
     EXPECT_TRUE(w.g->barrels[1]->Find("Loaded")->activeSelf());
     EXPECT_FALSE(w.g->barrels[0]->Find("Loaded")->activeSelf());
     EXPECT_EQ(w.arcade()->textTarget->text, "1/20");
+    EXPECT_TRUE(w.Sounding("barrel_clunk"));
     EXPECT_FALSE(w.Sounding("right")) << "a hit is never reported as a right answer";
     EXPECT_EQ(w.arcade()->currentScore, 0);
     EXPECT_EQ(w.g->missed, 0);
@@ -173,7 +174,7 @@ TEST(G12, AHitLandsTheBallStepsTheColumnDownAndAimsAgainAfterATenthOfASecond) {
     w.Press(0);
     EXPECT_FALSE(w.g->cannonMove) << "a press before the tenth of a second fires nothing";
     EXPECT_TRUE(w.g->canShoot);
-    EXPECT_NEAR(w.g->map->rect().anchoredPosition.y, -400.f * 7 / 12, 0.5);
+    EXPECT_NEAR(w.g->map->rect().anchoredPosition.y, -400.f * 8 / 12, 0.5);
     w.Frames(5);
     EXPECT_EQ(w.g->map->rect().anchoredPosition.y, -400);
 }

@@ -138,6 +138,17 @@ def trail(x, y0, y1):
     return f'<path d="M{x},{y0} L{x},{y1}" fill="none" stroke="#FFFFFF" stroke-width="6" stroke-dasharray="2 14" stroke-linecap="round"/>'
 
 
+def swing(cx, cy):
+    # A barrel's swing: arrows to both sides.
+    a = ''
+    for d in (-1, 1):
+        x = cx + d * 92
+        p = f"M{x - d * 22},{cy} L{x},{cy} M{x - d * 10},{cy - 11} L{x},{cy} L{x - d * 10},{cy + 11}"
+        a += f'<path d="{p}" fill="none" stroke="{INK}" stroke-width="12" stroke-linecap="round" stroke-linejoin="round"/>'
+        a += f'<path d="{p}" fill="none" stroke="#FFFFFF" stroke-width="6" stroke-linecap="round" stroke-linejoin="round"/>'
+    return a
+
+
 def write(rel, text):
     with open(os.path.join(HERE, rel), "w") as f:
         f.write(text)
@@ -154,13 +165,12 @@ for k in (1, 2, 3):
 FRAME = '<clipPath id="frame"><rect width="412" height="272" rx="18"/></clipPath>'
 # 1: the next barrel swings over the loaded one: press, the ball flies up and lands.
 g1 = ('<g clip-path="url(#frame)">' + sea(412, 272) +
-      barrel(40, 110, loaded=True) + barrel(40, -60) + trail(115, 150, 110) + ball(87, 60) +
-      '<path d="M196,30 q-30,0 -46,16" fill="none" stroke="#FFFFFF" stroke-width="6" stroke-linecap="round"/>' +
-      mark(True, 230, 40) + button(270, 120, 1.2) + '</g>')
+      barrel(40, 110) + barrel(40, -60) + trail(115, 150, 110) + ball(87, 60) + swing(115, 22) +
+      mark(True, 250, 56) + button(270, 120, 1.2) + '</g>')
 write("guide/g12_1.svg", svg(412, 272, g1, DEFS + FRAME))
 # 2: fired while the next barrel is aside, the ball flies past: a miss. Twenty barrels up, the octopus.
 g2 = ('<g clip-path="url(#frame)">' + sea(412, 272) +
-      barrel(10, 130, loaded=False) + barrel(-40, -20) + trail(85, 150, 40) + ball(57, 0) + mark(False, 140, 150) +
+      barrel(10, 130) + barrel(-75, -20) + trail(85, 150, 40) + ball(57, 0) + mark(False, 140, 110) +
       '<path d="M205,30 L205,250" fill="none" stroke="#FFFFFF" stroke-opacity=".5" stroke-width="4" stroke-dasharray="8 10"/>' +
       octopus(215, 20, 0.42) + boom(2, 265, 40, 0.3) +
       '</g>')

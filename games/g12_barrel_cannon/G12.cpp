@@ -21,8 +21,6 @@ QUORREL_COMPONENT(G12);
 namespace {
 // Where the ball waits between shots: beside the column, touching nothing.
 constexpr eng::Vec2 kParked{500, 0};
-// How much closer than touching the demo player's eye asks a shot to come, in canvas units.
-constexpr float kSureMargin = 3;
 
 eng::Vec2 Origin(const eng::Object* o) { return o->WorldTransform().Apply({0, 0}); }
 }  // namespace
@@ -158,6 +156,10 @@ void G12::OnPlaying() {
 
 void G12::LateUpdate() {
     WavingSea(0, seaSpeed);
+    if (boomPending_ && hasRun()) {
+        boomPending_ = false;
+        run().PlaySound("boom");
+    }
     if (!cannon || playing()) return;
     // After the run the ball still flies out of the picture, where it is put away unjudged.
     Fly();
@@ -172,7 +174,8 @@ void G12::WavingSea(float _x, float _y) {
 }
 
 void G12::BeatOctopus() {
-    run().PlaySound("boom");
+    // Heard after this frame's end of the run, which silences every voice playing at that moment.
+    boomPending_ = true;
     if (explosion) {
         if (auto* img = explosion->obj().GetComponent<eng::Image>()) img->color = eng::Color::White();
         explosion->Play("ANIM_Explosion_1");
@@ -199,7 +202,7 @@ eng::Vec2 G12::InBallSpace(eng::Object* o, eng::Vec2 local) const {
     return inv ? inv->Apply(w) : w;
 }
 
-bool G12::ShotHits(int _framesAhead, float _dt) const {
+bool G12::ShotHits(int _framesAhead, float _dt, float _margin) const {
     if (!cannon || !activeBarrel || !map || curRound >= maxRounds || !(_dt > 0)) return false;
     const size_t next = size_t(curRound) + 1;
     eng::Object* target = next < barrels.size() && next < maxRounds ? barrels[next] : monster;
@@ -218,7 +221,7 @@ bool G12::ShotHits(int _framesAhead, float _dt) const {
     const eng::Vec2 targetAt = at(target) + box->offset;
     const float targetBase = targetAt.x - (swings ? target->rect().anchoredPosition.x : 0.f);
     const float step = constantSpeed * cannonSpeed * _dt;
-    const float r = cannon->radius - kSureMargin;
+    const float r = cannon->radius - _margin;
     const eng::Vec2 half = box->size * 0.5f;
     for (int k = 1;; ++k) {
         const float y = from.y + float(k) * step;

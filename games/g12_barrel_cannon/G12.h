@@ -64,8 +64,10 @@ public:
     // Where barrel `_index` stands across the map `_seconds` after the swinging began.
     float BarrelX(size_t _index, double _seconds) const;
     // Whether a ball fired in the frame that begins `_framesAhead` frames from now (frames of
-    // `_dt` seconds) meets the next target before the miss line. The demo player's eyes.
-    bool ShotHits(int _framesAhead, float _dt) const;
+    // `_dt` seconds) meets the next target before the miss line, coming `_margin` units closer
+    // than touching (a negative margin counts near misses too). The demo player's eyes.
+    static constexpr float kSureMargin = 3;
+    bool ShotHits(int _framesAhead, float _dt, float _margin = kSureMargin) const;
     double swingTime() const;
     float halfSwing(size_t _index) const { return _index < swing_.size() ? swing_[_index] : 0.f; }
 
@@ -89,4 +91,5 @@ private:
     double swingOrigin_ = 0;
     bool swinging_ = false;
     uint64_t flownFrame_ = 0;
+    bool boomPending_ = false;
 };

@@ -43,11 +43,12 @@ struct Cannon : SilentAudio, PlayWorld {
         for (int i = 0; i < int(limit * 60) && !ready(); ++i) Frame();
         return ready();
     }
-    // Frames until a press now would (or would not) land in the next barrel, then the press.
+    // Frames until a press now would surely land in the next barrel (or surely fly past it),
+    // then the press.
     bool FireWhen(bool hits, double limit = 10) {
         if (!Ready()) return false;
         for (int i = 0; i < int(limit * 60); ++i) {
-            if (g->ShotHits(1, kDt) == hits) {
+            if (hits ? g->ShotHits(1, kDt, 4) : !g->ShotHits(1, kDt, -4)) {
                 Press(0);
                 return true;
             }
@@ -229,7 +230,9 @@ TEST(G12, EveryShotLandsOrMissesAsTheAimForeseesIt) {
             if (!w.Ready(10) || w.g->curRound >= 19) break;
             w.Frames(pick.Range(0, 40));
             if (!w.Ready(1)) break;
-            const bool foreseen = w.g->ShotHits(1, kDt);
+            const bool foreseen = w.g->ShotHits(1, kDt, 0);
+            // A shot that only grazes its barrel is left out: the solver's shapes carry a skin.
+            if (foreseen != w.g->ShotHits(1, kDt, 2) || foreseen != w.g->ShotHits(1, kDt, -2)) continue;
             const uint16_t round = w.g->curRound, missed = w.g->missed;
             w.Press(0);
             w.Land();
@@ -328,8 +331,9 @@ TEST(G12, TheClockRunningOutMidFlightEndsTheRunAndJudgesNoMore) {
     w.Climb(5);
     ASSERT_TRUE(w.FireWhen(false));
     w.arcade()->currentTime = 20;
-    w.Frames(2);
+    ASSERT_TRUE(w.Until(GameState::Ending, 0.1));
     ASSERT_EQ(w.arcade()->endGameState, 1);
+    ASSERT_TRUE(w.g->cannonMove) << "the run ended with the ball in the air";
     w.Land();
     EXPECT_EQ(w.g->missed, 0) << "the shot under way is not judged after the end";
     EXPECT_FALSE(w.g->cannonMove) << "it flew out of the picture and was put away";

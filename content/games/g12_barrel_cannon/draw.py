@@ -25,7 +25,7 @@ DEFS = (grad("wood", "#E39A62", "#B86A3A") + grad("ballf", "#6A5AA8", "#2F2560")
 def sea(w=600, h=600):
     # A tile that repeats up and down: nothing crosses its top or bottom edge.
     s = [f'<rect width="{w}" height="{h}" fill="#3FA7FF"/>']
-    rows = [(60, 40), (160, 250), (260, 90), (360, 330), (460, 150), (540, 420)]
+    rows = [(60 + 100 * k, (40 + 170 * k) % 600) for k in range(h // 100)]
     for i, (y, x0) in enumerate(rows):
         for x in (x0 - 600, x0 - 300, x0, x0 + 300):
             s.append(f'<path d="M{x},{y} q18,-14 36,0 t36,0" fill="none" stroke="#8FCDFF" stroke-width="7" stroke-linecap="round"/>')
@@ -154,7 +154,7 @@ def write(rel, text):
         f.write(text)
 
 
-write("pictures/sea.svg", svg(600, 600, sea()))
+write("pictures/sea.svg", svg(600, 1200, sea(600, 1200)))
 write("pictures/barrel.svg", svg(150, 170, barrel(), DEFS))
 write("pictures/loaded.svg", svg(64, 40, ball_top(), DEFS))
 write("pictures/ball.svg", svg(56, 56, ball(), DEFS))

@@ -221,6 +221,7 @@ bool G12::ShotHits(int _framesAhead, float _dt, float _margin) const {
     const eng::Vec2 targetAt = at(target) + box->offset;
     const float targetBase = targetAt.x - (swings ? target->rect().anchoredPosition.x : 0.f);
     const float step = constantSpeed * cannonSpeed * _dt;
+    if (!(step > 0)) return false;
     const float r = cannon->radius - _margin;
     const eng::Vec2 half = box->size * 0.5f;
     for (int k = 1;; ++k) {

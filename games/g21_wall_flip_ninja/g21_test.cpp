@@ -90,14 +90,14 @@ TEST(G21, TwoPressesInOneFrameFlipOnce) {
     WallFlip w;
     w.PlayStill();
     w.Level(w.g->woodL);
-    // A key and a touch on the button land in the same frame, before any physics step has moved
-    // the ninja: the second must not undo the first.
+    // Two thumbs on the button in the same frame, before any physics step has moved the ninja:
+    // the second press must not undo the first.
     const eng::Vec2 at = w.ButtonObject(0)->WorldCenter();
-    eng::Input::QueueButton(eng::Input::kButtons[0], true);
     eng::Input::QueuePointer({eng::PointerPhase::Down, at, 0, 1});
+    eng::Input::QueuePointer({eng::PointerPhase::Down, at + eng::Vec2{20, 0}, 0, 2});
     w.Frame();
-    eng::Input::QueueButton(eng::Input::kButtons[0], false);
     eng::Input::QueuePointer({eng::PointerPhase::Up, at, 0, 1});
+    eng::Input::QueuePointer({eng::PointerPhase::Up, at + eng::Vec2{20, 0}, 0, 2});
     w.Frame();
     EXPECT_EQ(w.g->tappingCount, 2u);
     EXPECT_FALSE(w.g->graDir);
@@ -106,39 +106,41 @@ TEST(G21, TwoPressesInOneFrameFlipOnce) {
 }
 
 TEST(G21, AStarCountsOnceUntilItsPlankComesRoundAgain) {
-    WallFlip w;
-    w.PlayStill();
-    // The right plank's star level with the resting ninja.
-    w.Level(w.g->woodR);
-    w.Frames(2);
-    EXPECT_EQ(w.g->curRound, 1);
-    EXPECT_TRUE(w.g->starTaken[1]);
-    EXPECT_EQ(w.At(w.g->starR).x, G21::kStarGone) << "out of view";
-    EXPECT_EQ(w.arcade()->textTarget->text, "1/50");
-    // Put back by hand on the ninja, it is still the star already taken.
-    w.g->starR->rect().anchoredPosition = {G21::kStarHome, 0};
-    w.Frames(10);
-    EXPECT_EQ(w.g->curRound, 1);
+    for (int side : {1, 0}) {
+        WallFlip w;
+        w.PlayStill();
+        eng::Object* wood = side ? w.g->woodR : w.g->woodL;
+        eng::Object* star = side ? w.g->starR : w.g->starL;
+        // The plank's star level with the resting ninja: for the left one, across a flip.
+        w.Level(wood);
+        if (side == 0) w.Press(0);
+        w.UntilResting();
+        w.Frame();
+        EXPECT_EQ(w.g->curRound, 1) << side;
+        EXPECT_TRUE(w.g->starTaken[size_t(side)]);
+        EXPECT_EQ(w.At(star).x, side ? G21::kStarGone : -G21::kStarGone);
+        EXPECT_GT(star->WorldCenter().x, 600) << "out of view; the left one mirrored with its plank";
+        EXPECT_EQ(w.arcade()->textTarget->text, "1/50");
+        // Put back by hand on the ninja, it is still the star already taken.
+        star->rect().anchoredPosition = {G21::kStarHome, 0};
+        w.Frames(10);
+        EXPECT_EQ(w.g->curRound, 1) << side;
 
-    // Round again: the plank below the bottom comes back on top, its star home and new.
-    w.g->woodR->rect().anchoredPosition.y = -w.g->offLimit - 1;
-    w.Frame();
-    EXPECT_EQ(w.At(w.g->woodR).y, w.g->offLimit) << "still planks start just over the top";
-    EXPECT_FALSE(w.g->starTaken[1]);
-    EXPECT_EQ(w.At(w.g->starR).x, G21::kStarHome);
-    w.g->woodR->rect().anchoredPosition = {250, w.NinjaAt().y};
-    w.UntilResting();
-    w.Frames(2);
-    EXPECT_EQ(w.g->curRound, 2);
-
-    // The left star, on the mirrored plank, is collected on the other wall and leaves the other way.
-    w.Level(w.g->woodL);
-    w.Press(0);
-    w.UntilResting();
-    EXPECT_EQ(w.g->curRound, 3);
-    EXPECT_TRUE(w.g->starTaken[0]);
-    EXPECT_EQ(w.At(w.g->starL).x, -G21::kStarGone);
-    EXPECT_GT(w.g->starL->WorldCenter().x, 600) << "mirrored with its plank: off the right edge of the screen";
+        // Round again: the plank below the bottom comes back on top, its star home and new. The
+        // ninja is held meanwhile, so it does not fly off while its plank is away.
+        w.g->ninja->SetSimulated(false);
+        wood->rect().anchoredPosition.y = -w.g->offLimit - 1;
+        w.Frame();
+        EXPECT_EQ(w.At(wood).y, w.g->offLimit) << "still planks start just over the top";
+        EXPECT_FALSE(w.g->starTaken[size_t(side)]);
+        EXPECT_EQ(w.At(star).x, G21::kStarHome);
+        EXPECT_EQ(w.g->curRound, 1) << side;
+        wood->rect().anchoredPosition = {side ? 250.f : -250.f, w.NinjaAt().y};
+        w.g->ninja->SetSimulated(true);
+        w.UntilResting();
+        w.Frame();
+        EXPECT_EQ(w.g->curRound, 2) << side;
+    }
 }
 
 TEST(G21, PlanksSlideEverFasterAndComeBackOverTheTopAtRandomDistances) {

@@ -56,21 +56,21 @@ def planks(left_top, left_bottom, right_top, right_bottom):
 
 # 1: a press flips the ninja across to the other wall.
 one = frame(planks(-30, 300, -30, 300) + dashes("M300,150 Q206,70 110,150") + arrow_head(112, 148, 140) +
-            art(PICS / "ninja.svg", 288, 122, 45, 60, rotate=-90) +
-            '<g opacity=".45">' + art(PICS / "ninja.svg", 80, 122, 45, 60, rotate=90, mirror=True) + '</g>' + tap(206, 222))
+            art(PICS / "ninja.svg", 288, 122, 52, 60, rotate=-90) +
+            '<g opacity=".45">' + art(PICS / "ninja.svg", 80, 122, 52, 60, rotate=90, mirror=True) + '</g>' + tap(206, 222))
 # 2: riding past a star collects it.
 two = frame(planks(-30, 300, -30, 300) + art(PICS / "star.svg", 96, 92, 56, 56) + art(PICS / "star.svg", 248, 170, 52, 52)
-            + art(PICS / "ninja.svg", 82, 112, 45, 60, rotate=90, mirror=True)
+            + art(PICS / "ninja.svg", 82, 112, 52, 60, rotate=90, mirror=True)
             + '<g fill="#FFE48F" stroke="#1E1446" stroke-width="3" stroke-linejoin="round">'
             '<path d="M150,100 l5,10 l10,5 l-10,5 l-5,10 l-5,-10 l-10,-5 l10,-5 z"/><path d="M170,140 l3,7 l7,3 l-7,3 l-3,7 l-3,-7 l-7,-3 l7,-3 z"/></g>')
 # 3: a ninja that faces a gap flies out; flip before the plank ends.
 three = frame(art(PICS / "plank.svg", -10, 60, 80, 260, mirror=True) + art(PICS / "plank.svg", 342, -40, 80, 150)
-              + art(PICS / "ninja.svg", 372, 170, 45, 60, rotate=-90)
+              + art(PICS / "ninja.svg", 372, 170, 52, 60, rotate=-90)
               + dashes("M300,200 L400,200", "#FF9094") + arrow_head(404, 200, 0)
               + '<g stroke="#1E1446" stroke-width="12" stroke-linecap="round"><path d="M322,150 l40,40 M362,150 l-40,40"/></g>'
               '<g stroke="#FF5A5F" stroke-width="6" stroke-linecap="round"><path d="M322,150 l40,40 M362,150 l-40,40"/></g>'
               + dashes("M300,80 Q200,30 100,120", "#86F2B6") + arrow_head(104, 117, 135)
-              + art(PICS / "ninja.svg", 288, 56, 45, 60, rotate=-90) + tap(206, 222))
+              + art(PICS / "ninja.svg", 288, 56, 52, 60, rotate=-90) + tap(206, 222))
 
 for name, svg in (("g21_1", one), ("g21_2", two), ("g21_3", three)):
     (HERE / f"{name}.svg").write_text(svg)

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
-"""Draws the three guide pictures from the game's own pictures (run from this folder)."""
+"""Draws the three guide pictures (guide/*.svg) from the game's own pictures."""
 import re
 from pathlib import Path
 
-HERE = Path(__file__).resolve().parent
+HERE = Path(__file__).resolve().parent / "guide"
 PICS = HERE.parent / "pictures"
 BUTTON = HERE.parents[2] / "pictures/ui/button_red.svg"
 count = 0

@@ -3,7 +3,7 @@
 import os
 
 INK = "#1E1446"
-HERE = os.path.dirname(os.path.abspath(__file__))
+HERE = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "content", "games", "g12_barrel_cannon"))  # the game's content folder
 OUT = 'stroke="%s" stroke-linejoin="round" stroke-linecap="round"' % INK
 
 

@@ -3,7 +3,7 @@
 import re
 from pathlib import Path
 
-HERE = Path(__file__).resolve().parent / "guide"
+HERE = Path(__file__).resolve().parent.parent.parent / "content" / "games" / "g21_wall_flip_ninja" / "guide"
 PICS = HERE.parent / "pictures"
 BUTTON = HERE.parents[2] / "pictures/ui/button_red.svg"
 count = 0

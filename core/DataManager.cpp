@@ -17,8 +17,29 @@ eng::nrbf::Result<std::shared_ptr<Data>> ReadSaveFile(const std::string& path) {
 DataManager::DataManager() : DataManager(eng::storage::DataDirectory() + "/quorrel") {}
 
 DataManager::DataManager(std::string _path) : path(std::move(_path)) {
-    if (eng::storage::Exists(path)) Loading();
+    // No save but a backup: a start cut off in the middle of a recovery, or a save lost. The
+    // backup is the player's record, never a first start's.
+    if (eng::storage::Exists(path) || eng::storage::Exists(BackupPath())) Loading();
     else Saving();
+}
+
+std::string DataManager::KeepAside(const std::string& file) {
+    std::string stamp = eng::DateTime::FromTicks(eng::Time::NowTicks()).ToString();
+    for (char& c : stamp)
+        if (c == ':') c = '-';
+    std::string aside = fmt::format("{}.unreadable-{}", file, stamp);
+    eng::storage::Status kept;
+    for (int n = 2; n < 100; ++n) {
+        kept = eng::storage::KeepCopy(file, aside);
+        if (!kept || kept->code != EEXIST) break;
+        aside = fmt::format("{}.unreadable-{}-{}", file, stamp, n);
+    }
+    if (kept) {
+        eng::Log::Error("cannot keep the unreadable file {}: {}", file, kept->ToString());
+        return {};
+    }
+    eng::Log::Warn("kept the unreadable file {} as {}", file, aside);
+    return aside;
 }
 
 bool DataManager::Loading() {
@@ -27,38 +48,36 @@ bool DataManager::Loading() {
     unreadableCopyPath.clear();
     loadError.clear();
 
-    auto main = ReadSaveFile(path);
-    if (main) {
-        saveData = std::move(*main);
-        fileIsGood_ = true;
-        writeBlocked_ = false;
-        return true;
+    const bool present = eng::storage::Exists(path);
+    if (present) {
+        auto main = ReadSaveFile(path);
+        if (main) {
+            saveData = std::move(*main);
+            fileIsGood_ = true;
+            writeBlocked_ = false;
+            return true;
+        }
+        loadError = main.error().ToString();
+        eng::Log::Error("save file {} cannot be read: {}", path, loadError);
+    } else {
+        loadError = "the save file is missing";
+        eng::Log::Error("save file {} is missing", path);
     }
-    loadError = main.error().ToString();
-    eng::Log::Error("save file {} cannot be read: {}", path, loadError);
 
     auto backup = ReadSaveFile(BackupPath());
     if (backup) eng::Log::Warn("using the backup {}", BackupPath());
     else if (eng::storage::Exists(BackupPath()))
         eng::Log::Error("the backup {} cannot be read either: {}", BackupPath(), backup.error().ToString());
 
-    // Keep the unreadable file for the player (or us) to look at; it is never written over.
-    std::string stamp = eng::DateTime::FromTicks(eng::Time::NowTicks()).ToString();
-    for (char& c : stamp)
-        if (c == ':') c = '-';
-    std::string aside = fmt::format("{}.unreadable-{}", path, stamp);
-    eng::storage::Status moved;
-    for (int n = 2; n < 100; ++n) {
-        moved = eng::storage::MoveAside(path, aside);
-        if (!moved || moved->code != EEXIST) break;
-        aside = fmt::format("{}.unreadable-{}-{}", path, stamp, n);
-    }
+    // The unreadable file stays where it is until a good record replaces it in one rename; only a
+    // copy is kept aside, first. Cut off at any moment, the next start finds the same files or
+    // the good record, never nothing.
     fileIsGood_ = false;
-    writeBlocked_ = bool(moved) && eng::storage::Exists(path);
-    if (moved) eng::Log::Error("cannot keep the unreadable save file: {}", moved->ToString());
-    else {
-        unreadableCopyPath = aside;
-        eng::Log::Warn("kept the unreadable save file as {}", aside);
+    writeBlocked_ = false;
+    if (present) {
+        unreadableCopyPath = KeepAside(path);
+        // Without a copy kept, writing over the file would destroy it.
+        writeBlocked_ = unreadableCopyPath.empty();
     }
 
     if (backup) {
@@ -66,6 +85,8 @@ bool DataManager::Loading() {
         restoredFromBackup = true;
         return true;
     }
+    // Nothing readable: a new record. An unreadable backup is kept too before a save replaces it.
+    if (eng::storage::Exists(BackupPath())) KeepAside(BackupPath());
     replacedUnreadable = true;
     saveData = nullptr;
     Saving();

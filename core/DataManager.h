@@ -39,9 +39,12 @@ public:
     std::string BackupPath() const { return path + ".bak"; }
 
 private:
+    // A durable copy of an unreadable file beside it, named by the time; "" when none could be made.
+    std::string KeepAside(const std::string& file);
+
     // The file at `path` is one we read or wrote, so it may become the backup.
     bool fileIsGood_ = false;
-    // An unreadable file could not be moved aside; writing would destroy it.
+    // No copy of an unreadable file could be kept; writing would destroy it.
     bool writeBlocked_ = false;
 };
 

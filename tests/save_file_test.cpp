@@ -137,6 +137,61 @@ TEST_F(SaveFileTest, WhenNothingIsReadableANewRecordTakesOverAndTheFileIsKept) {
     EXPECT_EQ(Unreadable(dir).size(), 2u);
 }
 
+TEST_F(SaveFileTest, ARecoveryCutOffAtAnyChangeToTheDiskLosesNothing) {
+    // Two ways a start finds the player's record only in the backup: the save unreadable, or the
+    // save gone (a start cut off in an older recovery). Each start is cut off after every number
+    // of changes to the disk in turn, then the game starts again in full.
+    for (bool missing : {false, true}) {
+        for (int cut = 0;; ++cut) {
+            SCOPED_TRACE((missing ? "missing, cut after " : "unreadable, cut after ") + std::to_string(cut));
+            fs::remove_all(dir);
+            fs::create_directories(dir);
+            {
+                DataManager dm(file.string());
+                auto d = savecases::Full();
+                dm.SaveData(d);
+                d->coins = 77;
+                dm.SaveData(d);  // the file holds 77, its backup 4000000000
+            }
+            if (missing) fs::remove(file);
+            else WriteAll(file, {'b', 'a', 'd'});
+
+            eng::storage::CutAfter(cut);
+            {
+                DataManager dm(file.string());
+                EXPECT_TRUE(dm.restoredFromBackup);
+                dm.saveData->coins = 5;  // a run played after the recovery, saved twice
+                dm.Saving();
+                dm.Saving();
+            }
+            const bool finished = eng::storage::ChangesMade() <= cut;
+            eng::storage::CutAfter(-1);
+
+            DataManager next(file.string());
+            EXPECT_FALSE(next.replacedUnreadable) << "never a first start";
+            ASSERT_TRUE(next.saveData);
+            const uint32_t coins = next.saveData->coins;
+            EXPECT_TRUE(coins == 4000000000u || coins == 5u) << coins;
+            // Whatever was cut, one good copy of the player's record is on disk beside the file.
+            auto bak = SaveFile::ReadSaveFile((dir / "quorrel.bak").string());
+            ASSERT_TRUE(bak.ok()) << bak.error().ToString();
+            EXPECT_TRUE((*bak)->coins == 4000000000u || (*bak)->coins == 5u) << (*bak)->coins;
+            if (!missing) {
+                // The unreadable file is still there, or kept aside (or both).
+                const std::vector<uint8_t> bad{'b', 'a', 'd'};
+                bool keptBad = ReadAll(file) == bad;
+                for (auto& p : Unreadable(dir)) keptBad |= ReadAll(p) == bad;
+                EXPECT_TRUE(keptBad);
+            }
+            if (finished) {
+                EXPECT_EQ(coins, 5u);
+                break;
+            }
+            ASSERT_LT(cut, 200) << "the recovery never finished";
+        }
+    }
+}
+
 // Runs `body` in a child process and returns its exit code, so limits and identities stay there.
 template <class F> int InChild(F body) {
     pid_t pid = fork();

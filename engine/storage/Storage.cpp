@@ -16,6 +16,30 @@ namespace {
 std::mutex dirMutex;
 std::string dirOverride;
 
+// The test hook for cutting the program off: changes to the disk after the first `gCutAfter`
+// fail, as they would never happen after a kill.
+std::mutex cutMutex;
+int gCutAfter = -1;
+int gChanges = 0;
+
+// Whether this change to the disk may happen; counts it.
+bool MayChange() {
+    std::lock_guard lock(cutMutex);
+    ++gChanges;
+    if (gCutAfter >= 0 && gChanges > gCutAfter) {
+        errno = EIO;
+        return false;
+    }
+    return true;
+}
+
+int OpenToWrite(const char* path, int flags, mode_t mode) { return MayChange() ? ::open(path, flags, mode) : -1; }
+ssize_t WriteSome(int fd, const void* data, size_t n) { return MayChange() ? ::write(fd, data, n) : -1; }
+int Flush(int fd) { return MayChange() ? ::fsync(fd) : -1; }
+int Link(const char* from, const char* to) { return MayChange() ? ::link(from, to) : -1; }
+int Unlink(const char* path) { return MayChange() ? ::unlink(path) : -1; }
+int Rename(const char* from, const char* to) { return MayChange() ? ::rename(from, to) : -1; }
+
 Error SysError(std::string what, const std::string& path, int code = errno) {
     return Error{fmt::format("{} {}: {}", what, path, std::strerror(code)), code};
 }
@@ -50,7 +74,7 @@ private:
 Status WriteAll(int fd, std::span<const uint8_t> bytes, const std::string& path) {
     size_t done = 0;
     while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        ssize_t n = WriteSome(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
             return SysError("cannot write", path);
@@ -64,18 +88,18 @@ Status SyncDirectory(const std::string& dir) {
     Fd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd.ok()) return SysError("cannot open directory", dir);
     // Some file systems cannot sync a directory; the rename itself has happened by then.
-    if (::fsync(fd.get()) != 0 && errno != EINVAL && errno != ENOTSUP) return SysError("cannot sync directory", dir);
+    if (Flush(fd.get()) != 0 && errno != EINVAL && errno != ENOTSUP) return SysError("cannot sync directory", dir);
     return std::nullopt;
 }
 
 // Writes `bytes` to `tmp` and makes them durable; the caller renames it into place.
 Status WriteDurable(const std::string& tmp, std::span<const uint8_t> bytes) {
-    Fd fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    Fd fd(OpenToWrite(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
     if (!fd.ok()) return SysError("cannot create", tmp);
     Status s = WriteAll(fd.get(), bytes, tmp);
-    if (!s && ::fsync(fd.get()) != 0) s = SysError("cannot flush", tmp);
+    if (!s && Flush(fd.get()) != 0) s = SysError("cannot flush", tmp);
     if (!s && fd.Close() != 0) s = SysError("cannot close", tmp);
-    if (s) ::unlink(tmp.c_str());
+    if (s) Unlink(tmp.c_str());
     return s;
 }
 
@@ -84,16 +108,16 @@ Status WriteDurable(const std::string& tmp, std::span<const uint8_t> bytes) {
 Status Backup(const std::string& path) {
     std::string bak = path + ".bak";
     std::string tmp = bak + ".tmp";
-    ::unlink(tmp.c_str());
-    if (::link(path.c_str(), tmp.c_str()) != 0) {
+    Unlink(tmp.c_str());
+    if (Link(path.c_str(), tmp.c_str()) != 0) {
         if (errno == ENOENT) return std::nullopt;  // nothing to keep yet
         std::vector<uint8_t> old;
         if (Status s = ReadFile(path, size_t(1) << 30, old)) return s;
         if (Status s = WriteDurable(tmp, old)) return s;
     }
-    if (::rename(tmp.c_str(), bak.c_str()) != 0) {
+    if (Rename(tmp.c_str(), bak.c_str()) != 0) {
         Error e = SysError("cannot keep a backup as", bak);
-        ::unlink(tmp.c_str());
+        Unlink(tmp.c_str());
         return e;
     }
     return std::nullopt;
@@ -182,13 +206,13 @@ Status ReplaceFile(const std::string& path, std::span<const uint8_t> bytes, Repl
     if (Status s = WriteDurable(tmp, bytes)) return s;
     if (options.keepBackup) {
         if (Status s = Backup(path)) {
-            ::unlink(tmp.c_str());
+            Unlink(tmp.c_str());
             return s;
         }
     }
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+    if (Rename(tmp.c_str(), path.c_str()) != 0) {
         Error e = SysError("cannot replace", path);
-        ::unlink(tmp.c_str());
+        Unlink(tmp.c_str());
         return e;
     }
     return SyncDirectory(dir);
@@ -196,15 +220,38 @@ Status ReplaceFile(const std::string& path, std::span<const uint8_t> bytes, Repl
 
 Status MoveAside(const std::string& from, const std::string& to) {
     // link + unlink never replaces an existing `to`, unlike rename.
-    if (::link(from.c_str(), to.c_str()) == 0) {
-        if (::unlink(from.c_str()) != 0) return SysError("cannot move aside", from);
+    if (Link(from.c_str(), to.c_str()) == 0) {
+        if (Unlink(from.c_str()) != 0) return SysError("cannot move aside", from);
     } else if (errno == EEXIST) {
         return Error{fmt::format("cannot move {} aside: {} exists", from, to), EEXIST};
     } else {
         if (Exists(to)) return Error{fmt::format("cannot move {} aside: {} exists", from, to), EEXIST};
-        if (::rename(from.c_str(), to.c_str()) != 0) return SysError("cannot move aside", from);
+        if (Rename(from.c_str(), to.c_str()) != 0) return SysError("cannot move aside", from);
     }
     return SyncDirectory(Parent(to));
+}
+
+Status KeepCopy(const std::string& from, const std::string& to) {
+    if (Link(from.c_str(), to.c_str()) != 0) {
+        if (errno == EEXIST) return Error{fmt::format("cannot keep a copy of {}: {} exists", from, to), EEXIST};
+        // No links here: a copy, written where nothing stands yet.
+        if (Exists(to)) return Error{fmt::format("cannot keep a copy of {}: {} exists", from, to), EEXIST};
+        std::vector<uint8_t> bytes;
+        if (Status s = ReadFile(from, size_t(1) << 30, bytes)) return s;
+        if (Status s = WriteDurable(to, bytes)) return s;
+    }
+    return SyncDirectory(Parent(to));
+}
+
+void CutAfter(int changes) {
+    std::lock_guard lock(cutMutex);
+    gCutAfter = changes;
+    gChanges = 0;
+}
+
+int ChangesMade() {
+    std::lock_guard lock(cutMutex);
+    return gChanges;
 }
 
 }  // namespace eng::storage

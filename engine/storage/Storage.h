@@ -43,4 +43,13 @@ Status ReplaceFile(const std::string& path, std::span<const uint8_t> bytes, Repl
 // Renames within the same directory, never over an existing file; syncs the directory.
 Status MoveAside(const std::string& from, const std::string& to);
 
+// Keeps a durable copy of `from` at `to` (never over an existing file), leaving `from` in place.
+Status KeepCopy(const std::string& from, const std::string& to);
+
+// For tests of being cut off: every change to the disk (a create, write, flush, link, unlink,
+// rename) after the next `changes` fails as if the program had been killed there; a negative
+// number lets every change through again. ChangesMade counts them since.
+void CutAfter(int changes);
+int ChangesMade();
+
 }  // namespace eng::storage

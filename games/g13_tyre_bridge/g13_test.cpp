@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "core/AudioManager.h"
+#include "engine/audio/Audio.h"
+#include "engine/tween/Tween.h"
 #include "games/g13_tyre_bridge/G13.h"
 #include "play/AutoPlayer.h"
 #include "tests/play/PlayWorld.h"
@@ -13,9 +15,18 @@ constexpr float kHigh = 100, kLow = -160;
 float AuthoredX(size_t k) { return -150.f + 500.f * float(k); }
 float AuthoredY(size_t k) { return k % 2 == 0 ? kHigh : kLow; }
 
-struct TyreBridge : PlayWorld {
+// A silent audio device that still keeps which voice plays what, open before the session loads
+// its sounds.
+struct SilentAudio {
+    SilentAudio() { eng::AudioDevice::Open(eng::AudioBackend::Null); }
+    ~SilentAudio() { eng::AudioDevice::Close(); }
+};
+
+struct TyreBridge : SilentAudio, PlayWorld {
     G13* g = nullptr;
     explicit TyreBridge(uint64_t seed = 7) : PlayWorld(seed) {
+        gm->audioManager = gm->obj().AddComponent<AudioManager>();
+        eng::AudioDevice::WaitForLoads();
         Own(13);
         Start(13);
         g = game<G13>();
@@ -215,8 +226,7 @@ TEST(G13, AfterTimeUpTheTyreRollsOnButTheViewAndTheDistanceStay) {
     ASSERT_TRUE(w.Until(GameState::Playing, 5));
     w.Seconds(0.3);  // rolling down the first slope
     w.arcade()->currentTime = 1;
-    w.Frames(2);
-    ASSERT_EQ(w.gm->gameState, GameState::Ending);
+    ASSERT_TRUE(w.Until(GameState::Ending, 0.1));
     ASSERT_EQ(w.arcade()->endGameState, 1);
     EXPECT_EQ(w.g->tyreRigid->type(), eng::BodyType::Dynamic);
     const int16_t distance = w.g->distance;

@@ -23,6 +23,9 @@ constexpr float kCityFollow = 0.6167f;
 constexpr float kCityStart = 1150;
 // Off the top of the screen for the result page.
 constexpr float kBridgeAway = 2000;
+// Slower than this, and this near the low point of a dip, the tyre has settled in it.
+constexpr float kRestSpeed = 20;
+constexpr float kDipReach = 80;
 }  // namespace
 
 void G13::bind(eng::Binder& b) {
@@ -150,13 +153,30 @@ int G13::SegmentAt(float _x) const {
     return -1;
 }
 
+bool G13::RestsInDip(float _x) const {
+    for (size_t k = 1; k + 1 < hangers.size(); ++k) {
+        if (!hangers[k - 1] || !hangers[k] || !hangers[k + 1]) return false;
+        const eng::Vec2 h = hangers[k]->rect().anchoredPosition;
+        if (std::fabs(_x - h.x) < kDipReach)
+            return h.y < hangers[k - 1]->rect().anchoredPosition.y && h.y < hangers[k + 1]->rect().anchoredPosition.y;
+    }
+    return false;
+}
+
 int G13::Hint() const {
     if (!playing() || !canChange || !tyreRigid || tyreRigid->type() != eng::BodyType::Dynamic) return kHintNone;
-    // On a segment that climbs to the right a flip turns it downhill: the moment the tyre has
-    // rolled through a dip.
-    const int seg = SegmentAt(TyreX());
+    const float x = TyreX();
+    const int seg = SegmentAt(x);
     if (seg < 0) return kHintNone;
-    const float left = hangers[size_t(seg)]->rect().anchoredPosition.y;
-    const float right = hangers[size_t(seg) + 1]->rect().anchoredPosition.y;
-    return right > left ? 0 : kHintNone;
+    const eng::Vec2 v = tyreRigid->velocity();
+    // Settled in the bottom of a dip: a flip sends it on.
+    if (std::hypot(v.x, v.y) < kRestSpeed && RestsInDip(x)) return 0;
+    // Rolling back down a climb it fell off, it had better gather speed first.
+    if (v.x <= 0) return kHintNone;
+    const eng::Vec2 left = hangers[size_t(seg)]->rect().anchoredPosition;
+    const eng::Vec2 right = hangers[size_t(seg) + 1]->rect().anchoredPosition;
+    // Coming into a dip, a flip lifts the tyre over a steep climb it would stall on; past the dip,
+    // on the climb, a flip turns the climb downhill.
+    const bool comingIntoDip = right.y < left.y && right.x - x < kDipReach;
+    return right.y > left.y || comingIntoDip ? 0 : kHintNone;
 }

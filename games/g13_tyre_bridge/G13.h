@@ -47,6 +47,8 @@ public:
     // The segment under the tyre, or -1 beyond both ends.
     int SegmentAt(float _x) const;
     float TyreX() const;
+    // Whether _x is at the low point of a dip, between two higher hanger points.
+    bool RestsInDip(float _x) const;
 
 protected:
     void OnAwake() override;

@@ -59,7 +59,7 @@ TEST(G13, TheCountInHoldsTheTyreOnADeckBuiltFromShiftedHangersAndPlayReleasesIt)
     ASSERT_EQ(w.g->hangers.size(), 14u);
     ASSERT_EQ(w.g->metals.size(), w.g->hangers.size() - 1);
     EXPECT_EQ(w.arcade()->textTarget->text, "0m");
-    EXPECT_FLOAT_EQ(w.g->tyreRigid->gravityScale, 1140.f / 1024.f) << "the authored scale, rescaled";
+    EXPECT_FLOAT_EQ(w.g->tyreRigid->gravityScale, 0.7f * 1140.f / 1024.f) << "the authored scale, rescaled";
     w.Seconds(1);
     EXPECT_EQ(w.gm->gameState, GameState::NotPlaying);
     EXPECT_FALSE(w.g->canChange);

@@ -51,10 +51,12 @@ float Fold(float x, float wall, bool& flips) {
     return u - wall;
 }
 
-// How far past the middle between two places the hand still goes to the one the ball flies
-// towards: met by the near edge of that hand, the ball is turned back up; met by the far edge
-// of the other, it is turned on down.
-constexpr float kLean = 8;
+// How far short of the middle between two places the hand already goes to the one the ball
+// flies towards: a ball coming in at that hand's near edge is turned back up by its corner, while
+// one leaving the other hand's far edge is missed; a flat ball glides past a corner it flies away
+// from, a steep one still catches it.
+constexpr float kLeanSteep = 8;
+constexpr float kLeanFlat = 24;
 }  // namespace
 
 void G24::bind(eng::Binder& b) {
@@ -294,13 +296,25 @@ int G24::LandingPlace() const {
     const eng::Vec2 d = Direction(moveDir);
     const eng::Vec2 at = ballT->rect().anchoredPosition;
     const float bottom = playerLine_, top = foeLine_;
+    // Once the crabs walk, one may turn a rising ball back before the opponent does: wait in the
+    // middle, one step from every place, until it is past them.
+    if (d.y > 0 && curRound >= 3 && at.y < kCrabRowY + kCrabReach) return 0;
     float rise = 0;
     if (d.y > 0) rise = std::max(0.f, top - at.y) + (top - bottom);
     else rise = std::max(0.f, at.y - bottom);
     bool flips = false;
     const float x = Fold(at.x + d.x / std::fabs(d.y) * rise, wall, flips);
     const float across = (d.x > 0) != flips ? 1.f : -1.f;
-    return std::clamp(int(std::lround((x + across * kLean) / kHandStep)), -1, 1);
+    const float lean = std::fabs(d.x) > std::fabs(d.y) ? kLeanFlat : kLeanSteep;
+    return std::clamp(int(std::lround((x + across * lean) / kHandStep)), -1, 1);
+}
+
+G24::HintPace G24::Pace() const {
+    // A second step the same way is tapped straight after the first, while the hand is moving.
+    if (!h1) return HintPace::Reaction;
+    const float still = float(handPos) * kHandStep - LocalX(h1);
+    if (std::fabs(still) > 0.5f && Hint() == (still > 0 ? 1 : 0)) return HintPace::Tapped;
+    return HintPace::Reaction;
 }
 
 int G24::Hint() const {

@@ -37,7 +37,7 @@ public:
     void bind(eng::Binder& b) override;
     int Hint() const override;
     // The landing place is read off the ball's flight; a crab that turns it is a fresh surprise.
-    HintPace Pace() const override { return HintPace::Reaction; }
+    HintPace Pace() const override;
     void LateUpdate() override;
 
     eng::Routine StartRound(float _wait);
@@ -86,6 +86,7 @@ public:
     static constexpr float kServeDelay = 1;
     static constexpr float kOutOfPlay = 1000;
     static constexpr float kCrabRowY = 120;
+    static constexpr float kCrabReach = 70;  // above its row's line, a rising ball may still meet a crab
     static constexpr int32_t kLossPenalty = 50;
 
 protected:

@@ -40,17 +40,6 @@ constexpr uint8_t kRightWall[9] = {0, 0, 0, 2, 1, 0, 0, 6, 5};
 float LocalX(const eng::Object* o) { return o ? o->rect().anchoredPosition.x : 0.f; }
 float LocalY(const eng::Object* o) { return o ? o->rect().anchoredPosition.y : 0.f; }
 
-// Reflects an unfolded x into the field between the walls, as the walls would turn it; `flips`
-// tells whether it arrives going the other way across.
-float Fold(float x, float wall, bool& flips) {
-    const float span = 2 * wall;
-    float u = std::fmod(x + wall, 2 * span);
-    if (u < 0) u += 2 * span;
-    flips = u > span;
-    if (flips) u = 2 * span - u;
-    return u - wall;
-}
-
 // How far short of the middle between two places the hand already goes to the one the ball
 // flies towards: a ball coming in at that hand's near edge is turned back up by its corner, while
 // one leaving the other hand's far edge is missed; a flat ball glides past a corner it flies away
@@ -100,6 +89,7 @@ void G24::OnStart() {
     const float radius = circle ? circle->radius : 0.f;
     const auto* mine = h1 ? h1->GetComponent<eng::BoxCollider>() : nullptr;
     const auto* foe = h2 ? h2->GetComponent<eng::BoxCollider>() : nullptr;
+    ballRadius_ = radius;
     playerLine_ = LocalY(h1) + (mine ? mine->offset.y + mine->size.y * 0.5f : 0.f) + radius;
     foeLine_ = h2 ? LocalY(h2) + (foe ? foe->offset.y - foe->size.y * 0.5f : 0.f) - radius : ballLimit;
     StartRoutine(StartRound(kCountIn), "StartRound");
@@ -293,20 +283,56 @@ EndBonus G24::Bonus() {
 
 int G24::LandingPlace() const {
     if (moveDir < 1 || moveDir > 8 || !ballT || !h1) return 0;  // a serve comes from the middle
-    const eng::Vec2 d = Direction(moveDir);
-    const eng::Vec2 at = ballT->rect().anchoredPosition;
-    const float bottom = playerLine_, top = foeLine_;
-    // Once the crabs walk, one may turn a rising ball back before the opponent does: wait in the
-    // middle, one step from every place, until it is past them.
-    if (d.y > 0 && curRound >= 3 && at.y < kCrabRowY + kCrabReach) return 0;
-    float rise = 0;
-    if (d.y > 0) rise = std::max(0.f, top - at.y) + (top - bottom);
-    else rise = std::max(0.f, at.y - bottom);
-    bool flips = false;
-    const float x = Fold(at.x + d.x / std::fabs(d.y) * rise, wall, flips);
-    const float across = (d.x > 0) != flips ? 1.f : -1.f;
-    const float lean = std::fabs(d.x) > std::fabs(d.y) ? kLeanFlat : kLeanSteep;
-    return std::clamp(int(std::lround((x + across * lean) / kHandStep)), -1, 1);
+    // The flight followed step by step as the game will turn it: at the walls, at the crabs in its
+    // way (walking on meanwhile), and at the opponent's hand, taken to meet it.
+    struct Crab {
+        eng::Vec2 at, half;
+        float walk;
+        bool hit;
+    };
+    std::array<Crab, 16> crabs{};
+    size_t count = 0;
+    const float crabStep = curRound >= 3 ? constantSpeed * crabSpeed * eng::kPhysicsStep : 0.f;
+    const std::array<std::pair<eng::Object*, float>, 4> groups{{{c1, -crabStep}, {c2, -crabStep}, {c3, crabStep}, {c4, crabStep}}};
+    for (const auto& [group, walk] : groups) {
+        if (!group) continue;
+        for (auto& crab : group->children()) {
+            const auto* box = crab->GetComponent<eng::BoxCollider>();
+            if (!box || std::fabs(LocalY(crab.get())) > 1 || count == crabs.size()) continue;  // out of play
+            const eng::Vec2 at = group->rect().anchoredPosition + crab->rect().anchoredPosition + box->offset;
+            crabs[count++] = {at, box->size * 0.5f, walk, false};
+        }
+    }
+    eng::Vec2 p = ballT->rect().anchoredPosition;
+    uint8_t dir = moveDir;
+    const float step = constantSpeed * ballSpeed * eng::kPhysicsStep;
+    for (int i = 1; i < 600; ++i) {
+        const eng::Vec2 d = Direction(dir);
+        p += d / d.Length() * step;
+        if (p.x < -wall || p.x > wall) {
+            const uint8_t turned = (p.x < -wall ? kLeftWall : kRightWall)[dir];
+            if (turned) dir = turned;
+        }
+        for (size_t k = 0; k < count; ++k) {
+            Crab& c = crabs[k];
+            if (c.hit) continue;
+            const eng::Vec2 centre{c.at.x + c.walk * float(i), c.at.y};
+            const eng::Vec2 near{std::clamp(p.x, centre.x - c.half.x, centre.x + c.half.x),
+                                 std::clamp(p.y, centre.y - c.half.y, centre.y + c.half.y)};
+            const eng::Vec2 gap = p - near;
+            if (gap.x * gap.x + gap.y * gap.y >= ballRadius_ * ballRadius_) continue;
+            c.hit = true;
+            dir = TurnAt(dir, p, near, cr);
+        }
+        const bool up = Direction(dir).y > 0;
+        if (up && p.y >= foeLine_) dir = uint8_t(dir + 4);  // returned: the same way across, downwards
+        if (!up && p.y <= playerLine_) {
+            const float across = Direction(dir).x > 0 ? 1.f : -1.f;
+            const float lean = std::fabs(Direction(dir).x) > 1 - 1e-3f ? kLeanFlat : kLeanSteep;
+            return std::clamp(int(std::lround((p.x + across * lean) / kHandStep)), -1, 1);
+        }
+    }
+    return 0;
 }
 
 G24::HintPace G24::Pace() const {

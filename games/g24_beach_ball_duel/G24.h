@@ -56,7 +56,7 @@ public:
     // The direction vector of 1..8 before normalising; zero for anything else.
     static eng::Vec2 Direction(uint8_t _dir);
     // The hand place (-1, 0, 1) where the ball comes down to the player's hand, following its
-    // flight straight on, turned at the walls and, while it goes up, at the opponent's hand.
+    // flight turned at the walls, the crabs and the opponent's hand.
     int LandingPlace() const;
 
     // Run state, readable for the tests and the demo player.
@@ -86,7 +86,6 @@ public:
     static constexpr float kServeDelay = 1;
     static constexpr float kOutOfPlay = 1000;
     static constexpr float kCrabRowY = 120;
-    static constexpr float kCrabReach = 70;  // above its row's line, a rising ball may still meet a crab
     static constexpr int32_t kLossPenalty = 50;
 
 protected:
@@ -103,6 +102,7 @@ private:
     static void WrapGroup(eng::Object* _group, float _x, float _y);
     // The heights of the ball's centre as it meets the player's and the opponent's hand.
     float playerLine_ = 0;
+    float ballRadius_ = 0;
     float foeLine_ = 0;
     int32_t handTween_ = 0;  // the hand's move under way
 };

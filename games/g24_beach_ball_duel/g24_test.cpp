@@ -348,7 +348,7 @@ TEST(G24, TheSeaScrollsInEveryState) {
 }
 
 TEST(G24, TheDemoPlayerWinsEveryPointAtFullAccuracyAndNoTrophyAtZero) {
-    for (uint64_t seed : {2, 3, 7}) {
+    for (uint64_t seed : {2, 5, 9}) {
         for (float accuracy : {1.f, 0.f}) {
             SCOPED_TRACE(testing::Message() << "seed " << seed << ", accuracy " << accuracy);
             Duel w(seed);

@@ -76,14 +76,24 @@ TEST(MenuNavigation, TheBackKeyClosesWhatIsOnTopFirstAndTapsMidSlideLeaveNothing
 
 TEST(MenuNavigation, TheInfoOfAGameStillToComeSaysSoAndItsPlayButtonDoesNothing) {
     Session s("coming");
-    // Beach Ball Duel, bought but among the last games to be made.
+    // A game whose definition is in the catalogue but whose play is not built yet, owned.
+    const fs::path extra = s.dir() / "content";
+    fs::create_directories(extra / "games" / "g28_kite_race");
+    std::ofstream(extra / "games" / "g28_kite_race" / "game.json")
+        << R"({"id": 28, "premium": false, "name": "KiteRace", "image": "games/icon_g1", "title": "Kite Race",
+              "button": 2, "time": 30, "bgmId": 101, "guide": [], "goals": [500, 600, 700, 800, 950],
+              "fragment": [3, 4], "unReq": 1})";
+    // The catalogue is read from the first content folder that has games: Stone Lifting joins it.
+    fs::create_directories(extra / "games" / "g1_stone_lift");
+    for (const char* f : {"game.json", "template.json"})
+        fs::copy_file(fs::path(QUORREL_CONTENT_SOURCE_DIR) / "games" / "g1_stone_lift" / f, extra / "games" / "g1_stone_lift" / f);
     auto d = LevelFive();
-    Session::Own(*d, 24);
+    Session::Own(*d, 28);
     s.WriteSave(*d);
     auto r = s.Play("wait 0.5\n"
                     "click " + M + "MainGroup/MainPage/Play\n"
                     "wait 0.5\n"
-                    "click " + Tiles + "BeachBallDuel\n"
+                    "click " + Tiles + "KiteRace\n"
                     "wait 0.5\n"
                     "dump {dir}/soon.json\n"
                     "click " + Big + "GameInfo/Play\n"
@@ -93,9 +103,10 @@ TEST(MenuNavigation, TheInfoOfAGameStillToComeSaysSoAndItsPlayButtonDoesNothing)
                     "click " + Tiles + "StoneLifting\n"
                     "wait 0.5\n"
                     "dump {dir}/ready.json\n"
-                    "quit\n");
+                    "quit\n",
+                    "--content " + extra.string());
     ASSERT_EQ(r.status, 0) << r.output;
-    EXPECT_EQ(r.Find("soon.json", Big + "GameInfo/Title").text, "Beach Ball Duel");
+    EXPECT_EQ(r.Find("soon.json", Big + "GameInfo/Title").text, "Kite Race");
     EXPECT_EQ(r.Find("soon.json", Big + "GameInfo/Play/Label").text, "COMING SOON");
     EXPECT_EQ(r.Find("ready.json", Big + "GameInfo/Play/Label").text, "PLAY") << "the next game's window is playable again";
     EXPECT_TRUE(r.Named("play").empty()) << "the press started nothing";

@@ -25,7 +25,6 @@ constexpr float kTopCover = 110;
 constexpr float kSweepTime = 0.16f;
 
 float WorldY(const eng::Object* o) { return o->WorldTransform().ty; }
-float WorldX(const eng::Object* o) { return o->WorldTransform().tx; }
 bool InPlay(const eng::Object* s) { return s && std::fabs(s->rect().anchoredPosition.x) < 1.f; }
 }  // namespace
 

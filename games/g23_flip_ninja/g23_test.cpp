@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/tween/Tween.h"
 #include "games/g23_flip_ninja/G23.h"
 #include "tests/play/PlayWorld.h"
 
@@ -246,7 +247,7 @@ TEST(G23, TheThirtiethRowEndsTheRunAndStopsWhatFalls) {
 
 TEST(G23, ATemplateWithTooFewFallingObjectsIsALoadError) {
     PlayWorld w;
-    w.Write("games/FewCons.json", R"({"name": "G23", "components": [{"type": "G23",
+    w.Write("layouts/games/FewCons.json", R"({"name": "G23", "components": [{"type": "G23",
         "cons": ["A", "B", "C", "D", "E", "F"]}], "children": [
         {"name": "A"}, {"name": "B"}, {"name": "C"}, {"name": "D"}, {"name": "E"}, {"name": "F"}]})");
     w.Define(93, "G23", "games/FewCons", 1, 45);

@@ -20,9 +20,10 @@ namespace {
 constexpr float kOutOfPlay = 500;
 // The top bar covers this much of the canvas: what falls above it is not seen yet.
 constexpr float kTopCover = 110;
-// A flip sweeps the figure across the middle of the climb for about this long after the press;
-// a falling object that would meet it then waits the press out.
-constexpr float kSweepTime = 0.16f;
+// A press answers the hint of the frame before, reaches the game a frame later, and the physics
+// sees the turned figure a step after that: the sweep's window is widened by as much, so a
+// hinted press never meets what falls down the middle.
+constexpr float kPressLate = 4 / 60.f, kPressEarly = 1 / 60.f;
 
 float WorldY(const eng::Object* o) { return o->WorldTransform().ty; }
 bool InPlay(const eng::Object* s) { return s && std::fabs(s->rect().anchoredPosition.x) < 1.f; }
@@ -239,8 +240,13 @@ void G23::UpdateHint() {
         const bool right = x1 > in && x0 < out, left = x0 < -in && x1 > -out;
         if (right != left) {
             if (when < soonest) soonest = when, need = right ? -1 : 1;
-        } else if (!right && x1 > -in && x0 < in && when < kSweepTime) {
-            sweepDanger = true;
+        } else if (!right && x1 > -in && x0 < in) {
+            // Between the resting places: only a flip now could meet it, while its lane lies
+            // under the sweeping figure and it is level with the ninja.
+            const float gone = std::max(0.f, (cw.ty + h - reachDown) / speed);
+            float from, to;
+            SweepWindow(side, x0, x1, from, to);
+            if (when < to + kPressLate && gone > from - kPressEarly) sweepDanger = true;
         }
     }
     if (need == 0 || need == side) return;
@@ -249,6 +255,22 @@ void G23::UpdateHint() {
         return;
     }
     hint_ = 0;
+}
+
+void G23::SweepWindow(int _side, float _x0, float _x1, float& _from, float& _to) const {
+    // The figure at x scale s spans [in s, out s] from the pivot (mirrored when s < 0); it meets
+    // the lane [x0, x1] while s lies between these two scales.
+    const float in = ninjaShape_.left, out = ninjaShape_.right;
+    const float lo = std::clamp(_x0 < 0 ? _x0 / in : _x0 / out, -1.f, 1.f);
+    const float hi = std::clamp(_x1 > 0 ? _x1 / in : _x1 / out, -1.f, 1.f);
+    // The flip eases out (cubic) from the side it rests on to the other.
+    const float a = float(_side), b = -a;
+    auto at = [&](float s) {
+        const float e = std::clamp((s - a) / (b - a), 0.f, 1.f);
+        return (1 - std::cbrt(1 - e)) * flipSpd;
+    };
+    _from = std::min(at(lo), at(hi));
+    _to = std::max(at(lo), at(hi));
 }
 
 int G23::Hint() const { return playing() ? hint_ : kHintNone; }

@@ -78,6 +78,9 @@ private:
     };
     bool MeasureShapes();
     void UpdateHint();
+    // The seconds after a press from a resting side during which the sweeping figure covers the
+    // lane [_x0, _x1] (measured from the pivot).
+    void SweepWindow(int _side, float _x0, float _x1, float& _from, float& _to) const;
 
     bool started_ = false;
     bool measured_ = false;

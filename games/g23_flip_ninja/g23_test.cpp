@@ -260,7 +260,7 @@ TEST(G23, ATemplateWithTooFewFallingObjectsIsALoadError) {
     EXPECT_NE(why.find("at least 7"), std::string::npos) << why;
 }
 
-TEST(G23, TheDemoPlayerIsToldToFlipOnlyWhenTheComingRowOrBoulderAsksForIt) {
+TEST(G23, TheDemoPlayerIsToldToFlipOnlyWhenTheComingRowAsksForIt) {
     FlipNinja w;
     EXPECT_EQ(w.g->Hint(), GameSystem::kHintNone) << "nothing before play";
     ASSERT_TRUE(w.Playing());
@@ -273,9 +273,38 @@ TEST(G23, TheDemoPlayerIsToldToFlipOnlyWhenTheComingRowOrBoulderAsksForIt) {
     EXPECT_EQ(w.g->Hint(), GameSystem::kHintNone) << "mid-flip, and then on the free side";
     w.Seconds(0.3);
     EXPECT_EQ(w.g->Hint(), GameSystem::kHintNone);
-    // A boulder coming down the right face is no reason to leave the left.
-    w.g->cons[6]->rect().anchoredPosition.y = 400;
-    w.g->falling[6] = true;
-    w.Frame();
-    EXPECT_EQ(w.g->Hint(), GameSystem::kHintNone);
+}
+
+TEST(G23, AFlipWaitsForWhatFallsDownTheMiddleToPassTheNinjaWhichItNeverHitsAtRest) {
+    struct Case {
+        size_t con;
+        float above;  // the object's height over the ninja, canvas units
+        bool held;
+    };
+    // Level with the ninja or about to be, a flip now would sweep the figure into it; well above
+    // or already below, the flip goes ahead. The boulder's lane is slower, so it is held back longer.
+    for (Case c : {Case{0, 0, true}, Case{0, 100, true}, Case{0, 500, false}, Case{0, -100, false},
+                   Case{5, 0, true}, Case{6, 0, true}, Case{6, 120, true}, Case{6, 500, false}}) {
+        SCOPED_TRACE(testing::Message() << "object " << c.con << ", " << c.above << " above");
+        FlipNinja w;
+        ASSERT_TRUE(w.Playing());
+        w.Frames(2);
+        w.ClearFalling();
+        w.Frame();
+        ASSERT_EQ(w.g->Hint(), 0) << "the row asks for the left";
+        eng::Object* o = w.g->cons[c.con];
+        const eng::Affine n = w.g->ninja->WorldTransform();
+        o->rect().anchoredPosition = o->parent()->WorldTransform().Inverse()->Apply({n.tx, n.ty + c.above});
+        w.g->falling[c.con] = true;
+        w.Frames(2);
+        EXPECT_EQ(w.g->Hint(), c.held ? GameSystem::kHintNone : 0);
+        EXPECT_EQ(w.g->hitSpike, 0) << "a ninja at rest is beside the middle, never under it";
+        if (c.held) {
+            // Gone past, the flip that waited for it is pressed at once.
+            o->rect().anchoredPosition = {0, G23::kFallTo};
+            w.Frame();
+            EXPECT_EQ(w.g->Hint(), 0);
+            EXPECT_EQ(w.g->Pace(), GameSystem::HintPace::SeenAhead);
+        }
+    }
 }

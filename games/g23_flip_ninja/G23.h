@@ -1,0 +1,91 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "engine/physics/Physics.h"
+#include "engine/routine/Routine.h"
+#include "play/GameSystem.h"
+
+// Flip ninja: one ninja clings to a climb in the middle, on its right side or, mirrored, on its
+// left. Rows of spikes slide down, each with one spike on one side; a press flips the ninja to the
+// other side. Things fall past now and then. Any touch of the ninja is a hit: the row and the
+// background recoil and the row slows. Thirty rows make the run; points come only at the end.
+class G23 : public GameSystem {
+public:
+    eng::Object* ninja = nullptr;
+    eng::Collider* ninjaCo = nullptr;
+    eng::Object* spike = nullptr;
+    eng::Object* spikeL = nullptr;
+    eng::Object* spikeR = nullptr;
+    eng::Object* bg = nullptr;
+    std::vector<eng::Object*> cons;
+
+    void bind(eng::Binder& b) override;
+    int Hint() const override;
+    HintPace Pace() const override;
+
+    eng::Routine StartRound(float _wait);
+    eng::Routine Jump();
+    void BackgroundScroll(float _dt);
+    void SpikeScroll();
+    void SpikeHit();
+    void SpikePattern();
+    void GenerateConstruct(float _dt);
+    void ConstructFall();
+
+    static constexpr size_t kMinCons = 7;
+    // Where a falling object starts and ends, in its parent, and how long it takes.
+    static constexpr float kFallFrom = 1000, kFallTo = -1500, kFallTime = 0.8f;
+
+    // Run state, readable for the tests and the demo player.
+    bool curPos = false;
+    bool canFlip = false;
+    float flipSpd = 0.25f;
+    float constantSpeed = 1;
+    float spikeSpd = 500;
+    float incSpd = 1;
+    float maxSpikeSpd = 1500;
+    float decSpd = 10;
+    float initPos = 700;
+    float offLimit = -500;
+    float bgLimit = 375;
+    float bgSpeed = 15;
+    float bgBack = 0.25f;
+    bool bgScroll = false;
+    float conTime = 1.2f;
+    eng::Contact conPoints[1];
+    uint8_t conCount = 0;
+    uint8_t hitSpike = 0;
+    uint16_t curRound = 0;
+    uint16_t maxRounds = 30;
+    std::vector<bool> falling;  // per entry of cons: dropped and not yet at the bottom
+
+protected:
+    void OnAwake() override;
+    void OnStart() override;
+    void OnPress(int _index) override;
+    void OnPlaying() override;
+    bool GoalReached() const override;
+    EndBonus Bonus() override;
+    std::string GoalText() const override;
+
+private:
+    // What the demo player needs to know of the shapes, measured once they exist.
+    struct Shape {
+        float halfHeight = 0;
+        float left = 0, right = 0;  // horizontal extent from the object's pivot
+        bool solid = false;
+    };
+    bool MeasureShapes();
+    void UpdateHint();
+    // The seconds after a press from a resting side during which the sweeping figure covers the
+    // lane [_x0, _x1] (measured from the pivot).
+    void SweepWindow(int _side, float _x0, float _x1, float& _from, float& _to) const;
+
+    bool started_ = false;
+    bool measured_ = false;
+    Shape ninjaShape_, spikeShape_;
+    std::vector<Shape> conShapes_;
+    int hint_ = kHintNone;
+    bool waitedForFall_ = false;
+};

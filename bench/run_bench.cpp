@@ -18,6 +18,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/input/Input.h"
+#include "engine/physics/Physics.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Widgets.h"
@@ -36,7 +37,7 @@ static void RunOfGame(benchmark::State& state, uint16_t gameId, bool draw) {
     SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
     const auto dir = std::filesystem::temp_directory_path() / ("quorrel-run-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
-    std::vector<double> frameMs;
+    std::vector<double> frameMs, physicsMs;
     for (auto _ : state) {
         Renderer renderer(sdl);
         renderer.SetSoftwareTarget(surface);
@@ -70,6 +71,7 @@ static void RunOfGame(benchmark::State& state, uint16_t gameId, bool draw) {
         gm->selectGame = gameId;
         gm->GoToGame();
         frameMs.clear();
+        physicsMs.clear();
         for (int frame = 0; frame < 60 * 120 && gm->gameState != GameState::Result; ++frame) {
             auto t0 = std::chrono::steady_clock::now();
             Input::BeginFrame();
@@ -77,15 +79,22 @@ static void RunOfGame(benchmark::State& state, uint16_t gameId, bool draw) {
             world.Step(1 / 60.f);
             if (draw) renderer.DrawWorld(world);
             frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+            // The solver's share of the frame, in the games that have physics.
+            if (auto* physics = PhysicsWorld::Find(world)) physicsMs.push_back(physics->lastFrameSeconds() * 1000.0);
         }
         SaveManager::instance = nullptr;
     }
     std::sort(frameMs.begin(), frameMs.end());
-    auto at = [&](double q) { return frameMs.empty() ? 0 : frameMs[size_t(q * double(frameMs.size() - 1))]; };
+    std::sort(physicsMs.begin(), physicsMs.end());
+    auto at = [](const std::vector<double>& v, double q) { return v.empty() ? 0 : v[size_t(q * double(v.size() - 1))]; };
     state.counters["frames"] = double(frameMs.size());
-    state.counters["p50_ms"] = at(0.5);
-    state.counters["p99_ms"] = at(0.99);
+    state.counters["p50_ms"] = at(frameMs, 0.5);
+    state.counters["p99_ms"] = at(frameMs, 0.99);
     state.counters["max_ms"] = frameMs.empty() ? 0 : frameMs.back();
+    if (!physicsMs.empty()) {
+        state.counters["physics_p50_ms"] = at(physicsMs, 0.5);
+        state.counters["physics_p99_ms"] = at(physicsMs, 0.99);
+    }
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
     SDL_DestroyRenderer(sdl);

@@ -32,6 +32,7 @@ struct DeviceState {
     int bytesPerSample = 2;
     std::vector<AudioSource*> sources;
     std::vector<char> channelUsed;
+    float headroom = 0.5f;  // every voice's share of full scale before the master bus
 };
 
 DeviceState& Dev() {
@@ -200,6 +201,56 @@ ClipLoader& Loader() {
 }
 }  // namespace
 
+// ---- master bus
+//
+// Every voice plays at half its volume, so two clips at full scale still sum without clipping in
+// the mixer; the bus then makes up the loss and a limiter holds every peak under a ceiling. Each
+// clip keeps the loudness it was made with, and no pile-up of sounds reaches full scale.
+namespace {
+
+constexpr float kHeadroom = 0.5f;
+constexpr float kCeiling = 0.89f * 32767.f;  // about -1 dB below full scale
+// The limiter lets go over about 80 ms after a peak.
+constexpr float kRelease = 1.f / (0.08f * 44100.f);
+
+struct Limiter {
+    float gain = 1.f / kHeadroom;
+};
+Limiter gLimiter;
+
+void MasterBus(void*, Uint8* stream, int len) {
+    auto* s = reinterpret_cast<Sint16*>(stream);
+    const int frames = len / int(2 * sizeof(Sint16));
+    const float makeup = 1.f / kHeadroom;
+    float g = gLimiter.gain;
+    for (int i = 0; i < frames; ++i) {
+        const float l = float(s[2 * i]), r = float(s[2 * i + 1]);
+        const float peak = std::max(std::fabs(l), std::fabs(r));
+        // Down at once to what keeps this frame under the ceiling; back up slowly.
+        if (peak * g > kCeiling) g = kCeiling / peak;
+        else g = std::min(makeup, g + (makeup - g) * kRelease);
+        s[2 * i] = Sint16(std::lround(l * g));
+        s[2 * i + 1] = Sint16(std::lround(r * g));
+    }
+    gLimiter.gain = g;
+}
+
+}  // namespace
+
+float AudioDevice::Headroom() { return kHeadroom; }
+
+int AudioDevice::BusPeak(const int16_t* samples, size_t count) {
+    // The same arithmetic on a copy, for tests that feed it the loudest moments.
+    std::vector<Sint16> copy(samples, samples + count);
+    Limiter saved = gLimiter;
+    gLimiter = Limiter{};
+    MasterBus(nullptr, reinterpret_cast<Uint8*>(copy.data()), int(copy.size() * sizeof(Sint16)));
+    gLimiter = saved;
+    int peak = 0;
+    for (Sint16 v : copy) peak = std::max(peak, std::abs(int(v)));
+    return peak;
+}
+
 // ---- device
 
 AudioBackend AudioDevice::Open(AudioBackend wanted) {
@@ -226,6 +277,11 @@ AudioBackend AudioDevice::Open(AudioBackend wanted) {
                 Mix_AllocateChannels(0);
                 d.channelUsed.clear();
                 d.backend = AudioBackend::Mixer;
+                gLimiter = Limiter{};
+                d.headroom = kHeadroom;
+                // Stereo 16-bit is what was asked; another format gets no bus (and no headroom).
+                if (format == AUDIO_S16SYS && d.channels == 2) Mix_SetPostMix(MasterBus, nullptr);
+                else d.headroom = 1.f;
                 const char* driver = SDL_GetCurrentAudioDriver();
                 Log::Info("audio: mixer on driver '{}', {} Hz, {} channels", driver ? driver : "?", d.freq, d.channels);
             }
@@ -251,6 +307,7 @@ void AudioDevice::Close() {
     for (auto* s : d.sources) s->Detach();
     if (d.backend == AudioBackend::Mixer) {
         Mix_HaltChannel(-1);
+        Mix_SetPostMix(nullptr, nullptr);
         Mix_CloseAudio();
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -380,7 +437,7 @@ void AudioSource::SetVolume(float v) {
 
 void AudioSource::ApplyVolume() const {
     if (channel_ >= 0 && Dev().open && Dev().backend == AudioBackend::Mixer)
-        Mix_Volume(channel_, mute_ ? 0 : int(volume_ * MIX_MAX_VOLUME + 0.5f));
+        Mix_Volume(channel_, mute_ ? 0 : int(volume_ * Dev().headroom * MIX_MAX_VOLUME + 0.5f));
 }
 
 void AudioSource::Play() {

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <atomic>
 #include <memory>
 #include <string>
@@ -29,6 +31,11 @@ public:
     static void WaitForLoads();
 
     static int sampleRate();  // of the mixer output; 44100 for the null backend
+
+    // The share of full scale each voice is mixed at; the master bus makes it up and limits peaks.
+    static float Headroom();
+    // The loudest sample the master bus lets out for these interleaved stereo samples.
+    static int BusPeak(const int16_t* samples, size_t count);
 };
 
 // A sound loaded from an OGG Vorbis or WAV file. Load returns at once; the file is decoded on the

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 #include "core/AudioManager.h"
 #include "engine/core/Clock.h"
@@ -106,6 +107,43 @@ TEST_F(AudioMixerTest, EffectAndMusicReachTheOutput) {
     EXPECT_TRUE(audio_->audioSourceList.at(0).audioSource->IsPlaying());
     Close();
     EXPECT_GT(Peak("music.raw"), 2000);
+}
+
+TEST_F(AudioMixerTest, ThePileUpOfTheLoudestSoundsNeverReachesFullScale) {
+    // The count-in's moment and worse: music and every loud effect started in the same frame,
+    // twice over.
+    Open("loud.raw");
+    audio_->PlayMusic(1);
+    for (int round = 0; round < 2; ++round) {
+        for (int id : {5, 7, 10, 11, 16, 24}) audio_->PlaySound(id, false);
+        Run(0.3);
+    }
+    Run(0.4);
+    Close();
+    ASSERT_GT(Bytes("loud.raw"), 44100u * 2);
+    const int peak = Peak("loud.raw");
+    EXPECT_LT(peak, 32767) << "clipped";
+    EXPECT_GT(peak, 16000) << "loud, not quietened";
+}
+
+TEST(AudioBus, TheMasterBusKeepsEachClipsLoudnessAndHoldsPeaksUnderItsCeiling) {
+    // What the mixer hands the bus: voices at the headroom share of their level.
+    const float h = eng::AudioDevice::Headroom();
+    ASSERT_GT(h, 0.f);
+    ASSERT_LT(h, 1.f);
+    auto wave = [](int amplitude, size_t frames) {
+        std::vector<int16_t> s(frames * 2);
+        for (size_t i = 0; i < frames; ++i) s[2 * i] = s[2 * i + 1] = int16_t(i % 100 < 50 ? amplitude : -amplitude);
+        return s;
+    };
+    // A clip made at 8000 arrives at 8000 x h and leaves at 8000 again.
+    auto quiet = wave(int(8000 * h), 4410);
+    EXPECT_NEAR(eng::AudioDevice::BusPeak(quiet.data(), quiet.size()), 8000, 2);
+    // Full scale from the mixer (a pile-up already at its limit) leaves under full scale.
+    auto loud = wave(32767, 4410);
+    const int peak = eng::AudioDevice::BusPeak(loud.data(), loud.size());
+    EXPECT_LT(peak, 32767);
+    EXPECT_GT(peak, 28000);
 }
 
 TEST_F(AudioMixerTest, MutedVoicesAreSilentYetRunAndUnmutingMakesThemAudible) {

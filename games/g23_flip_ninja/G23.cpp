@@ -45,6 +45,11 @@ void G23::OnAwake() {
     maxScoreBonus = 900;
     maxTimeBonus = 100;
     falling.assign(cons.size(), false);
+    // Each lane is laid out on the climb's right face; a drop mirrors it to the row's side or
+    // moves it out beside the climb.
+    laneX_.assign(cons.size(), 0.f);
+    for (size_t i = 0; i < cons.size(); ++i)
+        if (cons[i] && cons[i]->parent()) laneX_[i] = std::fabs(cons[i]->parent()->rect().anchoredPosition.x);
 }
 
 std::string G23::GoalText() const { return std::to_string(curRound) + "/" + std::to_string(maxRounds); }
@@ -58,6 +63,8 @@ void G23::OnStart() {
 eng::Routine G23::StartRound(float _wait) {
     co_await eng::Wait(_wait);
     started_ = true;
+    rowSide = InPlay(spikeL) ? -1 : 1;
+    rowAge = 0;
     bgScroll = true;
     canFlip = true;
 }
@@ -78,6 +85,7 @@ eng::Routine G23::Jump() {
 void G23::OnPlaying() {
     const float dt = eng::Time::deltaTime();
     if (started_) {
+        rowAge += dt;
         BackgroundScroll(dt);
         SpikeScroll();
     }
@@ -131,6 +139,7 @@ void G23::SpikeHit() {
         spike->rect().anchoredPosition = {0, initPos};
         run().PlaySound("right");
         SpikePattern();
+        rowAge = 0;
         curRound = uint16_t(curRound + 1);
     }
 }
@@ -139,6 +148,7 @@ void G23::SpikePattern() {
     const int pattern = run().Rand().Range(1, 3);
     if (spikeL) spikeL->rect().anchoredPosition = {pattern == 1 ? 0.f : -kOutOfPlay, 0};
     if (spikeR) spikeR->rect().anchoredPosition = {pattern == 2 ? 0.f : kOutOfPlay, 0};
+    rowSide = pattern == 1 ? -1 : 1;
 }
 
 void G23::GenerateConstruct(float _dt) {
@@ -159,9 +169,46 @@ void G23::ConstructFall() {
     eng::Object* c = cons[pick];
     auto& tweens = run().Tweens();
     tweens.Cancel(c);
+    // Drops come at least a second apart and are gone in 0.8 s, so a lane never carries another
+    // object away with it.
+    if (eng::Object* lane = c->parent(); lane && pick < laneX_.size()) lane->rect().anchoredPosition.x = LaneX(pick);
     c->rect().anchoredPosition = {0, kFallFrom};
     falling[pick] = true;
     tweens.MoveY(c, kFallTo, kFallTime).Ease(eng::Ease::Linear).OnComplete([this, pick] { falling[pick] = false; });
+}
+
+bool G23::FallTimes(size_t _i, float& _reach, float& _past) const {
+    if (!measured_ || !ninja || _i >= cons.size() || !cons[_i] || _i >= conShapes_.size() || !conShapes_[_i].solid)
+        return false;
+    const eng::Object* lane = cons[_i]->parent();
+    const eng::Affine pw = lane ? lane->WorldTransform() : eng::Affine{};
+    const float from = pw.Apply({0, kFallFrom}).y, speed = (from - pw.Apply({0, kFallTo}).y) / kFallTime;
+    if (speed <= 0) return false;
+    const float ny = ninja->WorldTransform().ty, h = conShapes_[_i].halfHeight;
+    _reach = (from - h - (ny + ninjaShape_.halfHeight)) / speed;
+    _past = (from + h - (ny - ninjaShape_.halfHeight)) / speed;
+    return true;
+}
+
+float G23::LaneX(size_t _i) const {
+    if (DropsOnFace(_i)) return float(rowSide) * laneX_[_i];
+    // Beside the climb by the row's spike, out of the sweeping figure's reach.
+    const eng::Object* lane = cons[_i]->parent();
+    const float unit = lane && lane->parent() ? std::fabs(lane->parent()->WorldTransform().a) : 1.f;
+    float aside = 2 * laneX_[_i];
+    if (measured_ && _i < conShapes_.size() && unit > 0)
+        aside = std::max(aside, (ninjaShape_.right + std::max(-conShapes_[_i].left, conShapes_[_i].right) + kClear) / unit);
+    return float(rowSide) * aside;
+}
+
+bool G23::DropsOnFace(size_t _i) const {
+    float reach, past;
+    if (!spike || !FallTimes(_i, reach, past)) return false;
+    if (rowAge + reach < kNotice) return false;
+    // Past the ninja before the next row, which may ask for this face, can be answered: a flip
+    // comes a reaction after that row comes in. A recoil only keeps this row longer.
+    const float speed = constantSpeed * spikeSpd;
+    return speed <= 0 || past < (spike->rect().anchoredPosition.y - offLimit) / speed + kAfterRow;
 }
 
 bool G23::GoalReached() const { return curRound >= maxRounds; }
@@ -227,6 +274,7 @@ void G23::UpdateHint() {
             need = InPlay(spikeL) ? 1 : -1;
         }
     }
+    const int rowNeed = need;
     for (size_t i = 0; i < cons.size(); ++i) {
         if (!falling[i] || !cons[i] || !conShapes_[i].solid) continue;
         const eng::Affine cw = cons[i]->WorldTransform();
@@ -239,7 +287,14 @@ void G23::UpdateHint() {
         const float in = ninjaShape_.left, out = ninjaShape_.right;
         const bool right = x1 > in && x0 < out, left = x0 < -in && x1 > -out;
         if (right != left) {
-            if (when < soonest) soonest = when, need = right ? -1 : 1;
+            const int away = right ? -1 : 1;
+            if (away == side) {
+                // Down the face a flip would go to: no bar to it if past before the figure gets there.
+                float from, to;
+                SweepWindow(side, x0, x1, from, to);
+                if ((cw.ty + h - reachDown) / speed < from - kPressEarly) continue;
+            }
+            if (when < soonest) soonest = when, need = away;
         } else if (!right && x1 > -in && x0 < in) {
             // Between the resting places: only a flip now could meet it, while its lane lies
             // under the sweeping figure and it is level with the ninja.
@@ -249,9 +304,9 @@ void G23::UpdateHint() {
             if (when < to + kPressLate && gone > from - kPressEarly) sweepDanger = true;
         }
     }
-    if (need == 0 || need == side) return;
-    if (sweepDanger) {
-        waitedForFall_ = true;
+    if (need == 0 || need == side || sweepDanger) {
+        // A flip asked for and held back by something falling: seen coming.
+        if ((rowNeed != 0 && rowNeed != side) || (need != 0 && need != side)) waitedForFall_ = true;
         return;
     }
     hint_ = 0;

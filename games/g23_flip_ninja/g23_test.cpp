@@ -308,3 +308,81 @@ TEST(G23, AFlipWaitsForWhatFallsDownTheMiddleToPassTheNinjaWhichItNeverHitsAtRes
         }
     }
 }
+
+TEST(G23, ADropFallsDownTheFaceOfTheRowsSpikeOnlyWhenItPassesTheNinjaWithThatRow) {
+    struct Case {
+        uint16_t round;  // below 7 the slow boulder, else a quick pot, star or stone
+        float rowY, speed, age;
+        int side;  // the row's spike
+        bool face;
+    };
+    // Down the face when it reaches the ninja late enough for a flip away from the row and is past
+    // it before the next row can ask for that face; beside the climb otherwise. The quick ones need
+    // a moment of the row first; the boulder, slower, is past later.
+    for (Case c : {Case{10, 600, 600, 1, 1, true}, Case{10, 600, 600, 1, -1, true}, Case{10, 700, 600, 0, 1, false},
+                   Case{10, 650, 600, 0.25f, 1, true}, Case{10, -420, 600, 1, 1, false}, Case{10, -300, 600, 1, 1, true},
+                   Case{10, -460, 0, 1, 1, true}, Case{3, 700, 600, 0, 1, true}, Case{3, -300, 600, 1, -1, false},
+                   Case{3, -420, 1500, 1, 1, false}}) {
+        SCOPED_TRACE(testing::Message() << "round " << c.round << ", row at " << c.rowY << " going " << c.speed
+                                        << ", " << c.age << " s old, spike side " << c.side);
+        FlipNinja w;
+        ASSERT_TRUE(w.Playing());
+        w.Frames(2);
+        w.ClearFalling();
+        w.g->spikeL->rect().anchoredPosition = {-500, 0};
+        w.g->spikeR->rect().anchoredPosition = {500, 0};
+        w.g->curRound = c.round;
+        w.g->spike->rect().anchoredPosition.y = c.rowY;
+        w.g->spikeSpd = c.speed;
+        w.g->rowAge = c.age;
+        w.g->rowSide = c.side;
+        w.g->ConstructFall();
+        size_t i = 0;
+        while (i < w.g->falling.size() && !w.g->falling[i]) ++i;
+        ASSERT_LT(i, w.g->falling.size());
+        const float x = w.g->cons[i]->parent()->rect().anchoredPosition.x;
+        if (c.face) EXPECT_FLOAT_EQ(x, 105.f * float(c.side)) << "over the ninja's resting place";
+        else EXPECT_GT(x * float(c.side), 105.f) << "beside the climb, by the spike";
+        // Let it fall past the ninja resting on the right, the row held out of the way.
+        w.g->spike->rect().anchoredPosition.y = 600;
+        w.g->spikeSpd = 0;
+        w.Seconds(0.9);
+        EXPECT_FALSE(w.g->falling[i]);
+        if (c.face && c.side == 1) EXPECT_GE(w.g->hitSpike, 3) << "a hit in every frame it touches";
+        else EXPECT_EQ(w.g->hitSpike, 0) << "it passes beside the ninja";
+    }
+}
+
+TEST(G23, AFlipToAFaceWaitsForWhatFallsDownItAndFlipsAwayFromWhatFallsOnTheNinja) {
+    struct Case {
+        float lane;   // the object's lane from the middle of the climb, in the climb's units
+        float above;  // the object's height over the ninja, canvas units
+        bool held;
+    };
+    // The first row asks for the left. Down the left face, coming, a flip waits; one about to pass
+    // the ninja's feet before the turning figure gets there, or already past, lets it go ahead.
+    // Down the right face, over the ninja, flipping away is right.
+    for (Case c : {Case{-105, 100, true}, Case{-105, 250, true}, Case{-105, 10, false}, Case{-105, -120, false},
+                   Case{105, 150, false}}) {
+        SCOPED_TRACE(testing::Message() << "lane " << c.lane << ", " << c.above << " above");
+        FlipNinja w;
+        ASSERT_TRUE(w.Playing());
+        w.Frames(2);
+        w.ClearFalling();
+        w.Frame();
+        ASSERT_EQ(w.g->Hint(), 0);
+        eng::Object* o = w.g->cons[0];
+        const eng::Affine n = w.g->ninja->WorldTransform(), f = o->parent()->parent()->WorldTransform();
+        o->rect().anchoredPosition =
+            o->parent()->WorldTransform().Inverse()->Apply({n.tx + c.lane * f.a, n.ty + c.above});
+        w.g->falling[0] = true;
+        w.Frame();
+        EXPECT_EQ(w.g->Hint(), c.held ? GameSystem::kHintNone : 0);
+        if (c.held) {
+            o->rect().anchoredPosition.y = G23::kFallTo;
+            w.Frame();
+            EXPECT_EQ(w.g->Hint(), 0);
+            EXPECT_EQ(w.g->Pace(), GameSystem::HintPace::SeenAhead) << "the flip was seen coming";
+        }
+    }
+}

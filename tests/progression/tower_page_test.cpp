@@ -51,10 +51,15 @@ struct TowerPage : TowerWorld {
             if (NextGame::CanLoad(*g)) return g->id;
         return 0;
     }
+    // A game of the catalogue that cannot be started: with every game built, one is made so here,
+    // its class named after one that does not exist.
     int Unplayable() const {
         for (auto& g : gm->gameDatabase->gameDataList)
             if (!NextGame::CanLoad(*g)) return g->id;
-        return 0;
+        auto& list = gm->gameDatabase->gameDataList;
+        if (list.empty() || !list.back()) return 0;
+        list.back()->type = "NotBuiltYet";
+        return list.back()->id;
     }
 };
 

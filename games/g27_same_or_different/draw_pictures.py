@@ -95,10 +95,10 @@ CATS = [
 ]
 
 
-def cat(k, spec):
-    face, light, shade = spec['fur']
+def cat(k, coat):
+    face, light, shade = coat['fur']
     h = HEAD
-    ears = spec.get('ears', (face, face))
+    ears = coat.get('ears', (face, face))
     body = (f'<defs>{vgrad(f"fur{k}", light, face)}'
             f'<clipPath id="head{k}"><ellipse cx="{h["cx"]}" cy="{h["cy"]}" rx="{h["rx"]}" ry="{h["ry"]}"/></clipPath>'
             '</defs>')
@@ -106,22 +106,22 @@ def cat(k, spec):
     body += f'<ellipse cx="110" cy="206" rx="64" ry="9" fill="{INK}" fill-opacity=".25"/>'
     for pts, inner, col in ((EAR_L, INNER_L, ears[0]), (EAR_R, INNER_R, ears[1])):
         body += f'<polygon points="{pts}" fill="{col}" {OUTLINE} stroke-width="7"/>'
-        body += f'<polygon points="{inner}" fill="{spec["ear"]}" stroke="{spec["ear"]}" stroke-width="4" stroke-linejoin="round"/>'
+        body += f'<polygon points="{inner}" fill="{coat["ear"]}" stroke="{coat["ear"]}" stroke-width="4" stroke-linejoin="round"/>'
     body += (f'<ellipse cx="{h["cx"]}" cy="{h["cy"]}" rx="{h["rx"]}" ry="{h["ry"]}" fill="{shade}" {OUTLINE} stroke-width="7"/>'
              f'<g clip-path="url(#head{k})">'
              f'<ellipse cx="{h["cx"]}" cy="{h["cy"] - 6}" rx="{h["rx"] - 1}" ry="{h["ry"] - 5}" fill="url(#fur{k})"/>'
-             f'{spec["marks"]}'
+             f'{coat["marks"]}'
              f'<ellipse cx="84" cy="82" rx="30" ry="11" fill="#FFFFFF" fill-opacity=".35" transform="rotate(-14,84,82)"/>'
              '</g>')
     # cheeks, eyes, nose, mouth, whiskers
     body += ('<ellipse cx="62" cy="156" rx="14" ry="9" fill="#FF6FB5" fill-opacity=".3"/>'
              '<ellipse cx="158" cy="156" rx="14" ry="9" fill="#FF6FB5" fill-opacity=".3"/>')
     for ex in (78, 142):
-        if spec.get('pupil'):
-            body += (f'<ellipse cx="{ex}" cy="126" rx="13" ry="15" fill="{spec["eye"]}" {OUTLINE} stroke-width="4"/>'
+        if coat.get('pupil'):
+            body += (f'<ellipse cx="{ex}" cy="126" rx="13" ry="15" fill="{coat["eye"]}" {OUTLINE} stroke-width="4"/>'
                      f'<ellipse cx="{ex}" cy="127" rx="4.5" ry="11" fill="{INK}"/>')
         else:
-            body += f'<ellipse cx="{ex}" cy="126" rx="9" ry="12" fill="{spec["eye"]}"/>'
+            body += f'<ellipse cx="{ex}" cy="126" rx="9" ry="12" fill="{coat["eye"]}"/>'
         body += f'<circle cx="{ex + 3}" cy="120" r="3.6" fill="#FFFFFF"/>'
     body += (f'<path d="M100,148 h20 l-10,11z" fill="#D8468E" stroke="#D8468E" stroke-width="4" stroke-linejoin="round"/>'
              f'<path d="M96,166 q7,8 14,0 q7,8 14,0" fill="none" stroke="{INK}" stroke-width="4.5" stroke-linecap="round"/>')
@@ -129,7 +129,7 @@ def cat(k, spec):
         x0 = 110 + sx * 46
         body += (f'<path d="M{x0},150 l{sx * 34},-6 M{x0},160 l{sx * 34},4" stroke="{INK}" stroke-width="3.5"'
                  ' stroke-linecap="round"/>')
-    body += spec.get('top', '')
+    body += coat.get('top', '')
     return body
 
 

@@ -9,6 +9,7 @@
 #include "core/SaveManager.h"
 #include "engine/core/Events.h"
 #include "engine/input/Input.h"
+#include "engine/scene/World.h"
 #include "play/ArcadeManager.h"
 
 void GameSystem::Awake() {
@@ -25,6 +26,8 @@ void GameSystem::Start() {
 GameState GameSystem::state() const { return gameManager ? gameManager->gameState : GameState::NotPlaying; }
 
 RunContext& GameSystem::run() const { return *arcade_; }
+
+float GameSystem::ScreenScale() const { return world() ? world()->canvasSize().y / 1024.f : 1.f; }
 
 void GameSystem::Init(ArcadeManager* _arcade) {
     if (!_arcade) return;

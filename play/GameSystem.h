@@ -106,6 +106,10 @@ protected:
 
     // The run this game is played in; only valid once hasRun().
     RunContext& run() const;
+    // Speeds and sizes that the rules give for a screen 1024 high, scaled to this one. The canvas
+    // fills the screen's height, so its height stands for the screen's: a run plays the same
+    // share of the screen on every phone and window. 1 before the game is in a world.
+    float ScreenScale() const;
 
 private:
     void ShowGoal();

@@ -39,9 +39,7 @@ void G12::bind(eng::Binder& b) {
 void G12::OnAwake() {
     maxScoreBonus = 600;
     maxTimeBonus = 400;
-    // The screen as the game sees it is the canvas, so the ball crosses the same share of it each
-    // second on every window, and a run plays the same on all of them.
-    constantSpeed = (world() ? world()->canvasSize().y : 1024.f) / 1024.f;
+    constantSpeed = ScreenScale();
     barrelColliders_.clear();
     loaded_.clear();
     for (eng::Object* barrel : barrels) {

@@ -33,10 +33,7 @@ void G15::OnAwake() {
     maxRounds = 30;
     maxScoreBonus = 600;
     maxTimeBonus = 400;
-    // Heights here are canvas units, and the canvas fills the screen's height: the window stays
-    // the same share of the screen on every phone.
-    const float height = world() ? world()->canvasSize().y : 1024.f;
-    constantSpeed = height / 1024.f;
+    constantSpeed = ScreenScale();  // the catch window stays the same share of the screen
     accuracy = 100;
     distance = 1000;
 }

@@ -48,10 +48,7 @@ void G21::bind(eng::Binder& b) {
 void G21::OnAwake() {
     maxScoreBonus = 900;
     maxTimeBonus = 100;
-    // The field is laid out in canvas units, and the canvas is as tall as the screen: speeds
-    // scale with its height so a run takes the same time on every phone.
-    const float height = world() ? world()->canvasSize().y : 1024.f;
-    constantSpeed = height / 1024.f;
+    constantSpeed = ScreenScale();
     if (starL) starColL_ = starL->GetComponent<eng::CircleCollider>();
     if (starR) starColR_ = starR->GetComponent<eng::CircleCollider>();
 }

@@ -51,10 +51,7 @@ void G22::bind(eng::Binder& b) {
 void G22::OnAwake() {
     maxScoreBonus = 900;
     maxTimeBonus = 100;
-    // Distances are canvas units and the canvas fills the screen's height: speeds follow it, so a
-    // row takes as long to come down on every phone.
-    const float height = world() ? world()->canvasSize().y : 1024.f;
-    constantSpeed = height / 1024.f;
+    constantSpeed = ScreenScale();  // a row takes as long to come down on every phone
 }
 
 std::string G22::GoalText() const { return std::to_string(curRound) + "/" + std::to_string(maxRounds); }

@@ -55,8 +55,8 @@ void G23::OnAwake() {
 std::string G23::GoalText() const { return std::to_string(curRound) + "/" + std::to_string(maxRounds); }
 
 void G23::OnStart() {
-    // The canvas is our screen: a taller one gives the rows further to come, so they come faster.
-    if (world()) constantSpeed = world()->canvasSize().y / 1024.f;
+    // A taller screen gives the rows further to come, so they come faster.
+    constantSpeed = ScreenScale();
     StartRoutine(StartRound(kCountIn), "StartRound");
 }
 

@@ -67,10 +67,7 @@ void G24::OnAwake() {
     maxScoreBonus = 500;
     maxTimeBonus = 500;
     maxRounds = 5;
-    // Positions are canvas units and the canvas fills the screen's height: speeds keep the same
-    // share of the screen on every phone.
-    const float height = world() ? world()->canvasSize().y : 1024.f;
-    constantSpeed = height / 1024.f;
+    constantSpeed = ScreenScale();
     handPos = 0;
     ballSpeed = initSpeed = 400;
     incSpeed = 10;

@@ -50,17 +50,6 @@ struct Quiz : SilentAudio, PlayWorld {
         Seconds(0.3);
         Press(right ? RightSide() : 1 - RightSide());
     }
-    // Whether the named sound started within the last `within` seconds.
-    bool Sounding(std::string_view name, double within = 0.1) const {
-        AudioManager* audio = arcade() ? arcade()->audioManager : nullptr;
-        if (!audio) return false;
-        auto clip = audio->GetAudio(audio->SoundId(name));
-        for (auto& panel : audio->audioSourceList)
-            if (clip && panel.audioSource && panel.audioSource->clip() == clip && panel.audioSource->IsPlaying() &&
-                panel.audioSource->time() < within)
-                return true;
-        return false;
-    }
     float X(eng::Object* o) const { return o->rect().anchoredPosition.x; }
     const std::vector<std::string>& List() const { return g->theAnswer == 1 ? g->ansOneList : g->ansZeroList; }
 

@@ -66,16 +66,6 @@ struct Cannon : SilentAudio, PlayWorld {
             Land();
         }
     }
-    bool Sounding(std::string_view name, double within = 0.1) const {
-        AudioManager* audio = arcade() ? arcade()->audioManager : nullptr;
-        if (!audio) return false;
-        auto clip = audio->GetAudio(audio->SoundId(name));
-        for (auto& panel : audio->audioSourceList)
-            if (clip && panel.audioSource && panel.audioSource->clip() == clip && panel.audioSource->IsPlaying() &&
-                panel.audioSource->time() < within)
-                return true;
-        return false;
-    }
 };
 }  // namespace
 

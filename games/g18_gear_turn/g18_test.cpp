@@ -39,17 +39,6 @@ struct Gears : SilentAudio, PlayWorld {
     int Right() const { return g->correctAnswers[g->curRound]; }
     eng::Object* Card(int place) const { return g->quizzes->Find("Quiz_" + std::to_string(place)); }
     static eng::Vec2 Pos(const eng::Object* o) { return o->rect().anchoredPosition; }
-    // Whether the named sound started within the last `within` seconds.
-    bool Sounding(std::string_view name, double within = 0.1) const {
-        AudioManager* audio = arcade() ? arcade()->audioManager : nullptr;
-        if (!audio) return false;
-        auto clip = audio->GetAudio(audio->SoundId(name));
-        for (auto& panel : audio->audioSourceList)
-            if (clip && panel.audioSource && panel.audioSource->clip() == clip && panel.audioSource->IsPlaying() &&
-                panel.audioSource->time() < within)
-                return true;
-        return false;
-    }
     // Answers the cards right until `answered` of them are pressed for.
     void AnswerUpTo(uint16_t answered) {
         for (uint16_t n = g->curRound; n < answered; ++n) {

@@ -10,8 +10,10 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "core/AudioManager.h"
 #include "core/CustomButton.h"
 #include "core/Data.h"
 #include "core/DataManager.h"
@@ -189,6 +191,18 @@ struct PlayWorld {
 
     ArcadeManager* arcade() const { return ArcadeManager::Current(); }
     template <class T> T* game() const { return arcade() ? dynamic_cast<T*>(arcade()->gameSystem()) : nullptr; }
+
+    // Whether the run's effect of that name started playing within the last `within` seconds.
+    bool Sounding(std::string_view name, double within = 0.1) const {
+        AudioManager* audio = arcade() ? arcade()->audioManager : nullptr;
+        if (!audio) return false;
+        auto clip = audio->GetAudio(audio->SoundId(name));
+        for (auto& panel : audio->audioSourceList)
+            if (clip && panel.audioSource && panel.audioSource->clip() == clip && panel.audioSource->IsPlaying() &&
+                panel.audioSource->time() < within)
+                return true;
+        return false;
+    }
 
     int Count(const std::string& name) const {
         int n = 0;

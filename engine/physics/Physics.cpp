@@ -166,7 +166,7 @@ void PhysicsWorld::SetDebugView(bool on) { gDebugView = on; }
 bool PhysicsWorld::debugView() { return gDebugView; }
 
 void PhysicsWorld::OnStep(const Component& owner, std::function<void(float)> fn) {
-    listeners_.push_back({owner.aliveToken(), &owner, std::move(fn)});
+    listeners_.push_back({owner.aliveToken(), &owner, std::make_shared<const std::function<void(float)>>(std::move(fn))});
 }
 
 void PhysicsWorld::Add(Body* b) { bodies_.push_back(b); }
@@ -195,7 +195,7 @@ void PhysicsWorld::Step() {
         auto alive = listeners_[i].alive.lock();
         if (alive && *alive && listeners_[i].owner->isActiveAndEnabled()) {
             auto fn = listeners_[i].fn;
-            fn(kPhysicsStep);
+            (*fn)(kPhysicsStep);
         }
     }
     for (size_t i = 0; i < bodies_.size(); ++i) bodies_[i]->PullFromObject();
@@ -222,15 +222,14 @@ public:
         Affine canvas;
         for (Body* b : physics->bodies()) {
             if (!b->object() || !b->object()->activeInHierarchy()) continue;
-            Color c = b->type() == BodyType::Dynamic     ? Color{0.3f, 1.f, 0.4f, 0.9f}
-                      : b->type() == BodyType::Kinematic ? Color{0.3f, 0.7f, 1.f, 0.9f}
-                                                         : Color{0.85f, 0.85f, 0.85f, 0.8f};
-            if (b->parked() || !b->simulated()) c = {0.6f, 0.6f, 0.6f, 0.5f};
-            std::vector<Collider*> colliders;
-            b->object()->GetComponentsInChildren<Collider>(colliders);
-            for (Collider* col : colliders) {
-                if (col->object() != b->object()) continue;
-                Color cc = col->trigger ? Color{1.f, 0.85f, 0.2f, 0.9f} : c;
+            Color tint = b->type() == BodyType::Dynamic     ? Color{0.3f, 1.f, 0.4f, 0.9f}
+                         : b->type() == BodyType::Kinematic ? Color{0.3f, 0.7f, 1.f, 0.9f}
+                                                            : Color{0.85f, 0.85f, 0.85f, 0.8f};
+            if (b->parked() || !b->simulated()) tint = {0.6f, 0.6f, 0.6f, 0.5f};
+            for (auto& c : b->object()->components()) {
+                auto* col = dynamic_cast<Collider*>(c.get());
+                if (!col) continue;
+                Color cc = col->trigger ? Color{1.f, 0.85f, 0.2f, 0.9f} : tint;
                 for (auto& outline : col->WorldOutlines()) {
                     for (size_t i = 0; i + 1 < outline.size(); ++i) Line(dc, canvas, outline[i], outline[i + 1], cc);
                 }

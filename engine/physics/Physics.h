@@ -96,7 +96,8 @@ private:
     struct Listener {
         std::weak_ptr<bool> alive;
         const Component* owner;
-        std::function<void(float)> fn;
+        // Shared, so a call survives the list growing under it (a listener may add one).
+        std::shared_ptr<const std::function<void(float)>> fn;
     };
     std::vector<Listener> listeners_;
     Rect bounds_{-20000, -20000, 40000, 40000};

@@ -30,6 +30,7 @@ void GameBrowser::Bind(eng::Binder& b) {
     b.refs("toggleList", toggleList);
     b.ref("lockedList", lockedList);
     b.ref("lockedHeader", lockedHeader);
+    b.ref("filterCaption", filterCaption);
     b.prefab("lockedTilePrefab", lockedTilePrefab);
     b.value("shopPage", shopPage);
     b.value("lockedLevelNote", lockedLevelNote);
@@ -102,6 +103,22 @@ void GameBrowser::LoadUnlockedGames() {
     RefreshLockedTiles();
 }
 
+std::string GameBrowser::FilterCaption(const std::vector<eng::Toggle*>& toggles, int visible) {
+    static constexpr const char* kNames[9] = {"1 button", "2 buttons", "3 buttons", "no trophy", "copper",
+                                              "pewter",   "bronze",    "silver",    "gold"};
+    std::string buttons, trophies;
+    for (size_t i = 0; i < toggles.size() && i < 9; ++i) {
+        if (!toggles[i] || !toggles[i]->isOn) continue;
+        std::string& list = i < 3 ? buttons : trophies;
+        list += (list.empty() ? "" : ", ") + std::string(kNames[i]);
+    }
+    if (buttons.empty() && trophies.empty()) return "Chips show games by their buttons and trophy";
+    std::string what = trophies.empty() ? "for " + buttons
+                       : buttons.empty() ? "with " + trophies
+                                         : "for " + buttons + " with " + trophies;
+    return visible > 0 ? "Games " + what : "No games " + what + " yet";
+}
+
 void GameBrowser::GameFilter() {
     displayGameSelection = 0;
     std::stable_sort(buttonInfoList.begin(), buttonInfoList.end(), [](const GameButton* a, const GameButton* b) {
@@ -115,6 +132,7 @@ void GameBrowser::GameFilter() {
         if (tile->obj().activeSelf()) ++displayGameSelection;
     }
     ShowLockedSection();
+    if (filterCaption) filterCaption->SetText(FilterCaption(toggleList, displayGameSelection));
     eng::Events::Emit("browser.filter", {{"visible", displayGameSelection}});
 }
 
@@ -140,9 +158,15 @@ void GameBrowser::RefreshLockedTiles() {
         if (auto* icon = tile->FindPath("Icon")) {
             if (auto* img = icon->GetComponent<eng::Image>()) img->picture = g->image;
         }
+        if (auto* name = tile->FindPath("Name")) {
+            if (auto* t = name->GetComponent<eng::Text>()) t->SetText(g->title);
+        }
         if (auto* label = tile->FindPath("Level")) {
-            label->SetActive(!g->premium);
-            if (auto* t = label->GetComponent<eng::Text>()) t->SetText("Lv " + std::to_string(g->unReq));
+            // A premium game is bought, not reached: its label says where.
+            eng::Text* t = label->GetComponent<eng::Text>();
+            if (!t)
+                if (auto* inner = label->FindPath("Label")) t = inner->GetComponent<eng::Text>();
+            if (t) t->SetText(g->premium ? std::string("Shop") : "Lv " + std::to_string(g->unReq));
         }
         if (auto* crown = tile->FindPath("Crown")) crown->SetActive(g->premium);
         if (auto* lock = tile->FindPath("Lock")) lock->SetActive(!g->premium);

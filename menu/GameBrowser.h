@@ -38,6 +38,8 @@ public:
     eng::Text* textMaxGamesAvailable = nullptr;
     eng::Object* lockedList = nullptr;
     eng::Object* lockedHeader = nullptr;
+    // One line under the filter chips that says what they do, or what they now show.
+    eng::Text* filterCaption = nullptr;
     eng::Template lockedTilePrefab;
     Page shopPage = Page::Shop;  // where a tile of a shop game leads
     std::string lockedLevelNote = "Reach level {} to play this one!";
@@ -58,6 +60,8 @@ public:
     void LoadUnlockedGames();
     bool ButtonInfoContainsGameData(uint16_t id) const;
     void GameFilter();
+    // What the chips that are on pick, in words (all chips off: what the chips are for).
+    static std::string FilterCaption(const std::vector<eng::Toggle*>& toggles, int visible);
     void RandomGenerateGame();
 
 private:

@@ -26,6 +26,8 @@ void GameButton::Init(std::shared_ptr<GameData> _data, std::shared_ptr<GameRecor
     if (!gameData) return;
     if (bg) bg->picture = gameData->image;
     if (premiumBadge) premiumBadge->SetActive(gameData->premium);
+    if (eng::Object* name = obj().FindPath("Name"))
+        if (auto* t = name->GetComponent<eng::Text>()) t->SetText(gameData->title);
     if (!btn) return;
     btn->onClick.RemoveAllListeners();
     const uint16_t id = gameData->id;

@@ -112,6 +112,9 @@ void MenuManager::Init() {
     built_ = true;
     settings_.Load();
     DisplayMainMenuStatus();
+    // The page buttons the stored level already opens show open from the first frame; the queue's
+    // refresh at the end of its pass adds only what its own level-ups open.
+    UnlockButton();
     if (services_.audio) services_.audio->PlayMusic(kMenuMusic);
     settings_.Init();
     WireProgression();
@@ -134,6 +137,8 @@ void MenuManager::Init() {
 
 void MenuManager::CheckShowSmallPage() {
     if (!services_.record() || !services_.game) return;
+    // What the window just closed paid out shows on the status line at once, not after the last one.
+    DisplayMainMenuStatus();
     queue_.Next();
 }
 

@@ -63,6 +63,12 @@ void MenuManager::WireProgression() {
     } else {
         MissingOnce("achievements page");
     }
+    if (experienceProgress) {
+        // The main badge goes up with each level the panel's bar passes.
+        experienceProgress->levelShown = [this](uint32_t level) {
+            if (textCurrentLevelMain) textCurrentLevelMain->SetText(std::to_string(level));
+        };
+    }
     if (towerSystem) towerSystem->InitTower();
     else MissingOnce("tower page");
     if (slotMachine) {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include <fmt/format.h>
+
 #include "core/AudioManager.h"
 #include "core/CustomButton.h"
 #include "core/GameDatabase.h"
@@ -43,6 +45,7 @@ void ArcadeManager::bind(eng::Binder& b) {
     b.value("spriteFinished", spriteFinished);
     b.ref("textHighScore", textHighScore);
     b.ref("textGameScore", textGameScore);
+    b.ref("textEarned", textEarned);
     b.ref("imageTrophy", imageTrophy);
     b.value("spriteTrophyGold", spriteTrophyGold);
     b.value("spriteTrophySilver", spriteTrophySilver);
@@ -146,6 +149,7 @@ bool ArcadeManager::LoadGame() {
     ShowTime();
     if (textHighScore) textHighScore->SetText("");
     if (textGameScore) textGameScore->SetText("");
+    if (textEarned) textEarned->SetText("");
     if (textTitle) textTitle->SetText(gameData->title);
 
     for (auto& c : game->components())
@@ -345,6 +349,7 @@ eng::Routine ArcadeManager::EndSequence(uint8_t state) {
     co_await eng::Wait(scoreLerpTime * 1.05f);
     DisplayHighScore();
     TrophyFinalSound();
+    ShowEarned();
     FragmentChance();
     if (saveManager) saveManager->SaveData();
     eng::Events::Emit("run.result", {{"game", gameData->id}, {"score", currentScore}, {"trophy", trophiesAmount},
@@ -366,10 +371,20 @@ eng::Routine ArcadeManager::EndSequence(uint8_t state) {
     gameManager->gameState = GameState::Result;
 }
 
-void ArcadeManager::TimerGoalFadeOut() {
-    auto& tweens = world()->tweens();
-    if (groupTimer) tweens.Move(groupTimer, {0, 500}, timerGoalOffsetTime).Ease(eng::Ease::Linear);
-    if (groupTarget) tweens.Move(groupTarget, {0, -500}, timerGoalOffsetTime).Ease(eng::Ease::Linear);
+// The clock and the goal stay whole where they are while the banner shows: flown out over the
+// play area they slid half off the top and across the picture. The result page that covers the
+// screen takes them away (ResultPageSwap).
+void ArcadeManager::TimerGoalFadeOut() {}
+
+void ArcadeManager::ShowEarned() {
+    if (!textEarned) return;
+    const RunSettlement::Earnings e = RunSettlement::Earned(currentScore);
+    std::string words = fmt::format("+{} points   +{} exp", e.points, e.exp);
+    if (gameManager->gameMode == GameManager::GameMode::Tower) {
+        if (auto tower = saveManager ? saveManager->GetTowerData() : nullptr)
+            words = fmt::format("Floor goal {}   {}", tower->goal, clearTower ? "cleared!" : "missed");
+    }
+    textEarned->SetText(words);
 }
 
 void ArcadeManager::ResultPageSwap() {
@@ -379,6 +394,8 @@ void ArcadeManager::ResultPageSwap() {
     if (exitButton) exitButton->obj().SetActive(false);
     if (animFinished) animFinished->obj().rect().anchoredPosition = {5000, 0};
     if (game) game->rect().anchoredPosition = {5000, 0};
+    if (groupTimer) groupTimer->rect().anchoredPosition = {0, 500};
+    if (groupTarget) groupTarget->rect().anchoredPosition = {0, -500};
 }
 
 void ArcadeManager::CalculateScore() {
@@ -415,6 +432,9 @@ void ArcadeManager::DisplayHighScore() {
         if (!saveManager->HaveUnlockedGame(id)) return;
         newHighScore_ = true;
         if (textHighScore) textHighScore->SetText("NEW HIGH SCORE!");
+    } else if (textHighScore && saveManager->HaveUnlockedGame(id)) {
+        // Not beaten: the score to beat, so the number above reads against something.
+        textHighScore->SetText(fmt::format("BEST {}", saveManager->GetGameHighScore(id)));
     }
 }
 

@@ -46,6 +46,8 @@ public:
     eng::Picture spriteFinished;
     eng::Text* textHighScore = nullptr;
     eng::Text* textGameScore = nullptr;
+    // What the run pays into the menu, under the score on the result page.
+    eng::Text* textEarned = nullptr;
     eng::Image* imageTrophy = nullptr;
     eng::Picture spriteTrophyGold, spriteTrophySilver, spriteTrophyBronze, spriteTrophyPewter, spriteTrophyCopper;
     eng::Animator* animOverlay = nullptr;
@@ -130,6 +132,7 @@ public:
     void ScoreLerpCallback(float _value);
     void EndScoreLerpCallback();
     void DisplayHighScore();
+    void ShowEarned();
     void TrophyFinalSound();
     void FragmentChance();
     void ArrangeButtons();

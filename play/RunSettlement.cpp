@@ -21,6 +21,17 @@ void RunSettlement::Awake() {
     saveManager = SaveManager::Instance();
 }
 
+RunSettlement::Earnings RunSettlement::Earned(uint16_t score) {
+    SaveManager* save = SaveManager::Instance();
+    GameManager* game = GameManager::Instance();
+    float pointPercent = 100, expPercent = 100;
+    if (save && game) {
+        if (auto u1 = save->GetUpgradeData("U1")) pointPercent = game->GetUpgradeBonus("U1", u1->level);
+        if (auto u2 = save->GetUpgradeData("U2")) expPercent = game->GetUpgradeBonus("U2", u2->level);
+    }
+    return {Points::Banked(score, pointPercent), Points::Banked(score, expPercent)};
+}
+
 void RunSettlement::Settle(const GameSystem& _game) {
     if (settled_ || !arcade) return;
     settled_ = true;
@@ -29,18 +40,13 @@ void RunSettlement::Settle(const GameSystem& _game) {
     std::shared_ptr<TowerData> tower = saveManager->GetTowerData();
     const uint16_t score = arcade->currentScore;
 
-    float pointPercent = 100, expPercent = 100;
-    if (auto u1 = saveManager->GetUpgradeData("U1")) pointPercent = gameManager->GetUpgradeBonus("U1", u1->level);
-    if (auto u2 = saveManager->GetUpgradeData("U2")) expPercent = gameManager->GetUpgradeBonus("U2", u2->level);
-
     if (data.level >= 8) {
         if (auto p4 = saveManager->GetMissionData("p4")) p4->current += _game.redClick;
         if (auto p5 = saveManager->GetMissionData("p5")) p5->current += _game.greenClick;
         if (auto p6 = saveManager->GetMissionData("p6")) p6->current += _game.blueClick;
     }
     saveManager->UpdateTappingData(_game.tappingCount);
-    const int32_t points = Points::Banked(score, pointPercent);
-    const int32_t exp = Points::Banked(score, expPercent);
+    const auto [points, exp] = Earned(score);
     saveManager->UpdateRewardPoint(points);
     saveManager->UpdateRewardExp(exp);
     saveManager->UpdateGamePlayed(1);

@@ -16,6 +16,13 @@ class RunSettlement : public eng::Component {
 public:
     ArcadeManager* arcade = nullptr;
 
+    struct Earnings {
+        int32_t points = 0;
+        int32_t exp = 0;
+    };
+    // What a score banks with the player's upgrades: what Settle pays and the result page shows.
+    static Earnings Earned(uint16_t score);
+
     void Awake() override;
     // Pays the run once; later calls on the same result page do nothing.
     void Settle(const GameSystem& _game);

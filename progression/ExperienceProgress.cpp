@@ -117,6 +117,7 @@ void ExperienceProgress::UpdateProgress(float _value) {
         ++level;
         levelUpAmount += r;
         PopBadge();
+        if (levelShown) levelShown(level);
         eng::Events::Emit("levelup", {{"level", level}});
     }
     DisplayProgress((_value - levelUpAmount) / r, level);

@@ -36,6 +36,8 @@ public:
     eng::Text* expLevelText = nullptr;
     eng::Button* closeBtn = nullptr;
     std::function<void()> completeCallback;
+    // Told each level the bar passes, as it passes it.
+    std::function<void(uint32_t)> levelShown;
 
     // Look only: the banked amount, the badge that pops and the word that shows on a level-up.
     eng::Text* rewardText = nullptr;

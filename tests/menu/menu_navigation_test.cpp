@@ -185,6 +185,14 @@ TEST(MenuNavigation, TheBrowserShowsOwnedGamesFiltersThemAndTheRandomButtonStart
     EXPECT_TRUE(r.Find("all.json", Tiles + "TotemStack").found);
     EXPECT_TRUE(r.Find("all.json", Browser + "Viewport/Content/LockedList/LockedSignalHunt").active);
     EXPECT_TRUE(r.Find("all.json", Browser + "Viewport/Content/LockedList/LockedEggSwap").active);
+    // Every tile says its game's name; a locked one what opens it: a level, or the shop for a premium game.
+    const std::string locked = Browser + "Viewport/Content/LockedList/";
+    EXPECT_EQ(r.Find("all.json", Tiles + "TotemStack/Name").text, "Totem Stack");
+    EXPECT_EQ(r.Find("all.json", locked + "LockedSignalHunt/Name").text, "Signal Hunt");
+    EXPECT_EQ(r.Find("all.json", locked + "LockedSignalHunt/Level/Label").text, "Lv 6");
+    EXPECT_EQ(r.Find("all.json", locked + "LockedEggSwap/Level/Label").text, "Shop");
+    EXPECT_EQ(r.Find("all.json", Browser + "FilterCaption").text, "Chips show games by their buttons and trophy");
+    EXPECT_EQ(r.Find("gold.json", Browser + "FilterCaption").text, "Games for 3 buttons with gold");
     // Seven tiles make two rows of a hundred.
     EXPECT_NEAR(r.Find("all.json", Tiles.substr(0, Tiles.size() - 1)).h, 200.f, 0.5f);
 

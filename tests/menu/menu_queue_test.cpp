@@ -79,6 +79,42 @@ TEST(MenuQueue, EverythingBankedIsPaidInOrderWithTheLevelUpAndItsNewGames) {
     EXPECT_LT(r.Find("after.json", M + "SmallWindows").y, -1000.f);
 }
 
+// The page buttons and the badge show the stored record from the first frame; the queue's own
+// level-up adds its page when its pass ends, and the badge follows the bar as it fills.
+TEST(MenuQueue, PagesTheStoredLevelOpensShowOpenBehindTheQueueAndTheBadgeFollowsTheLevelUp) {
+    Session s("queue-stale");
+    auto d = Session::Returning();
+    for (int id = 1; id <= 27; ++id) Session::Own(*d, id);  // no game left for the level-up to reveal
+    d->level = 11;
+    d->exp = 54570;        // the start of level 11
+    d->rewardExp = 20200;  // level 11 needs 20110: the panel takes the player to 12
+    s.WriteSave(*d);
+
+    const std::string buttons = M + "MainGroup/MainPage/PageButtons/";
+    auto r = s.Play("wait 0.3\n"
+                    "dump {dir}/queued.json\n"
+                    "wait 1.5\n"
+                    "dump {dir}/filled.json\n"
+                    "click " + Small + "Experience/Close\n"
+                    "wait 0.5\n"
+                    "dump {dir}/after.json\n"
+                    "quit\n");
+    ASSERT_EQ(r.status, 0) << r.output;
+    ASSERT_EQ(r.Opened("small"), (std::vector<int>{1}));
+    ASSERT_TRUE(r.Find("queued.json", Small + "Experience").active);
+    for (const char* page : {"Upgrades", "Missions"})
+        EXPECT_FALSE(r.Find("queued.json", buttons + page + "/Lock").active) << page << " shown locked behind the queue";
+    EXPECT_TRUE(r.Find("queued.json", buttons + "Awards/Lock").active);
+    EXPECT_EQ(r.Find("queued.json", M + "Header/Level/Value").text, "11");
+
+    EXPECT_EQ(r.Find("filled.json", M + "Header/Level/Value").text, "12");
+    EXPECT_TRUE(r.Find("filled.json", buttons + "Awards/Lock").active) << "opened before the pass ended";
+
+    EXPECT_FALSE(r.Find("after.json", buttons + "Awards/Lock").active);
+    EXPECT_EQ(r.Find("after.json", M + "Header/Level/Value").text, "12");
+    EXPECT_EQ(r.Named("queue.done").size(), 1u);
+}
+
 TEST(MenuQueue, NothingPendingOpensNoWindowAndAHalfBonusNoLuckyDraw) {
     Session s("queue-none");
     auto d = Session::Returning();

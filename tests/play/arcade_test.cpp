@@ -248,9 +248,13 @@ TEST(Arcade, HighScoreOnlyInNormalModeAndOnlyWhenBeaten) {
     EXPECT_EQ(w.Record(kProbe)->highScore, 700);
     EXPECT_EQ(w.Record(kProbe)->trophies, 3);
 
+    // What the run pays shows under the score; with no upgrades the score itself.
+    ASSERT_TRUE(w.arcade()->textEarned);
+    EXPECT_EQ(w.arcade()->textEarned->text, "+700 points   +700 exp");
+
     for (uint16_t score : {700, 650}) {
         w.RunTo(score);
-        EXPECT_EQ(w.arcade()->textHighScore->text, "") << score;
+        EXPECT_EQ(w.arcade()->textHighScore->text, "BEST 700") << score << ": the score to beat when not beaten";
         EXPECT_EQ(w.Last("run.result")["newHighScore"], false);
         EXPECT_EQ(w.Record(kProbe)->highScore, 700);
         EXPECT_EQ(w.Record(kProbe)->trophies, 3);
@@ -259,6 +263,7 @@ TEST(Arcade, HighScoreOnlyInNormalModeAndOnlyWhenBeaten) {
     w.Tower(3, 1, 0);
     w.RunTo(950, Mode::Tower);
     EXPECT_EQ(w.arcade()->textHighScore->text, "");
+    EXPECT_EQ(w.arcade()->textEarned->text, "Floor goal 800   cleared!");
     EXPECT_EQ(w.Record(kProbe)->highScore, 700) << "a tower floor keeps no high score";
     EXPECT_EQ(w.Last("run.result")["fragment"], -1) << "and awards no fragment";
     EXPECT_TRUE(w.arcade()->clearTower);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 #include "engine/core/Clock.h"
 #include "engine/core/Events.h"
@@ -29,6 +30,8 @@ constexpr int kHistory = 8;
 constexpr int kPressId = -100;       // the pointer id of presses made with a key
 constexpr float kSettleSeconds = 2;  // how long an automatic placement keeps looking for a better home
 constexpr float kWatchSeconds = 4;   // how long after a press a newly shown first control takes the focus
+constexpr int kStillFrames = 3;      // frames without a control moving before a lost focus finds a new home
+constexpr float kLostSeconds = 1;    // the longest a lost focus waits for that
 
 struct State {
     Weak<Component> current;
@@ -43,6 +46,11 @@ struct State {
     bool watchNew = false;
     double pressedAt = 0;
     std::vector<Weak<Component>> markedAtPress;
+    // A focus that was lost waits for the screen to come to rest (a page or window sliding in),
+    // so that the ring does not hop over controls passing by.
+    std::vector<std::tuple<Component*, int, int>> lastLayout;
+    int stillFrames = 0;
+    double lostAt = -1;
     Weak<Object> ring;
     World* world = nullptr;
 };
@@ -320,6 +328,12 @@ void Update(World& world) {
         // A run is being played (the keys press the game buttons), or text is being typed.
         if (s.pressing.get()) Press(false);
         if (Object* r = s.ring.get()) r->SetActive(false);
+        // Whatever had the focus before the run does not hold it after: the result page starts
+        // on its own first choice.
+        if (Input::PlayMode()) {
+            s.current.Reset(nullptr);
+            s.lostAt = -1;
+        }
         return;
     }
 
@@ -337,11 +351,33 @@ void Update(World& world) {
         const bool settling = s.autoPlaced && Time::time() - s.placedAt < kSettleSeconds;
         const bool watching = s.watchNew && Time::time() - s.pressedAt < kWatchSeconds;
         const bool lost = !cur || !Reachable(world, cur);
-        if (lost && cur) Remember(cur);
+        if (lost && cur) {
+            Remember(cur);
+            s.current.Reset(nullptr);
+            cur = nullptr;
+        }
+        if (lost && s.lostAt < 0) {
+            s.lostAt = Time::time();
+            s.stillFrames = 0;
+            s.lastLayout.clear();
+        }
+        bool homedByKey = false;
         if (anyKey || lost || ((settling || watching) && Time::frameCount() % 4 == 0)) {
             std::vector<Component*> cands = Candidates(world);
             if (lost) {
-                Rehome(world, cands);
+                std::vector<std::tuple<Component*, int, int>> layout;
+                for (Component* c : cands) {
+                    Vec2 p = Bounds(c->obj()).Center();
+                    layout.emplace_back(c, int(std::lround(p.x)), int(std::lround(p.y)));
+                }
+                s.stillFrames = layout == s.lastLayout ? s.stillFrames + 1 : 0;
+                s.lastLayout = std::move(layout);
+                if (anyKey || s.stillFrames >= kStillFrames || Time::time() - s.lostAt >= kLostSeconds) {
+                    Rehome(world, cands);
+                    s.lostAt = -1;
+                    // The key that found the new home only shows it.
+                    homedByKey = anyKey;
+                }
             } else if (settling && !anyKey) {
                 // A window still sliding in: its first control may only now have come in reach.
                 auto [c, home] = BestHome(cands);
@@ -350,7 +386,7 @@ void Update(World& world) {
                 if (Component* c = NewlyMarked(cands); c && c != cur) Place(c, true, Home::First, "auto");
             }
             cur = s.current.get();
-            if (cur && wasVisible && move) {
+            if (cur && wasVisible && move && !homedByKey) {
                 Component* next = nullptr;
                 if (tab) {
                     // Reading order: top to bottom, then left to right.
@@ -382,7 +418,7 @@ void Update(World& world) {
         }
         cur = s.current.get();
         // A key press that only woke the ring does not press what it shows.
-        if (pressDown && wasVisible && cur) {
+        if (pressDown && wasVisible && cur && !homedByKey) {
             WatchAfterPress(Candidates(world));
             Press(true);
         }
@@ -429,15 +465,20 @@ void FocusRing::Draw(DrawContext& ctx) {
         }
     };
     Rect box{r.x - grow, r.y - grow, r.w + 2 * grow, r.h + 2 * grow};
-    const float radius = std::clamp(std::min(box.w, box.h) / 4, 12.f, 34.f);
-    std::vector<Vec2> inkPts, facePts;
-    ringPoints(box, radius, 11, inkPts);
-    Rect faceBox{box.x + 2.5f, box.y + 2.5f, box.w - 5, box.h - 5};
-    ringPoints(faceBox, radius - 2.5f, 6, facePts);
+    const float radius = std::clamp(std::min(box.w, box.h) / 4, 14.f, 36.f);
+    // Ink outside, a gold band, and the band's light tone along its inner edge (the house's
+    // raised look, turned into a frame).
+    std::vector<Vec2> inkPts, facePts, lightPts;
+    ringPoints(box, radius, 13, inkPts);
+    Rect faceBox{box.x + 3, box.y + 3, box.w - 6, box.h - 6};
+    ringPoints(faceBox, radius - 3, 8, facePts);
+    Rect lightBox{faceBox.x + 6, faceBox.y + 6, faceBox.w - 12, faceBox.h - 12};
+    ringPoints(lightBox, std::max(2.f, radius - 9), 2.5f, lightPts);
     const Affine canvas;  // the ring is drawn in canvas units, whatever its own object's place
-    const float alpha = 0.85f + 0.15f * t;
-    ctx.renderer.DrawTriangles(nullptr, canvas, inkPts, {}, ctx.Tint({ink.r, ink.g, ink.b, ink.a * 0.9f}));
-    ctx.renderer.DrawTriangles(nullptr, canvas, facePts, {}, ctx.Tint({face.r, face.g, face.b, face.a * alpha}));
+    const float alpha = 0.88f + 0.12f * t;
+    ctx.renderer.DrawTriangles(nullptr, canvas, inkPts, {}, ctx.Tint({ink.r, ink.g, ink.b, 0.92f}));
+    ctx.renderer.DrawTriangles(nullptr, canvas, facePts, {}, ctx.Tint({face.r, face.g, face.b, alpha}));
+    ctx.renderer.DrawTriangles(nullptr, canvas, lightPts, {}, ctx.Tint({light.r, light.g, light.b, alpha}));
 }
 
 }  // namespace eng

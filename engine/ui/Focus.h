@@ -18,6 +18,7 @@ class FocusFirst : public Component {};
 class FocusRing : public Component {
 public:
     Color face{1.f, 0.788f, 0.235f, 1};   // gold
+    Color light{1.f, 0.894f, 0.561f, 1};  // gold's light tone
     Color ink{0.118f, 0.078f, 0.275f, 1};
     void Draw(DrawContext& ctx) override;
 };

@@ -149,6 +149,8 @@ TEST(Focus, TheTopmostWindowKeepsTheFocusAndGivesItBackWhenItGoes) {
     ok->obj().AddComponent<FocusFirst>();
     ok->onClick.AddListener([&] { ++okClicks; });
     ui.Frame();
+    EXPECT_EQ(ui.Focused(), "(none)") << "a lost focus waits for the screen to come to rest";
+    for (int i = 0; i < 4; ++i) ui.Frame();
     EXPECT_EQ(ui.Focused(), "Ok") << "the window's own first control";
 
     // Every direction stays inside the window.
@@ -163,7 +165,7 @@ TEST(Focus, TheTopmostWindowKeepsTheFocusAndGivesItBackWhenItGoes) {
     EXPECT_EQ(playClicks, 0);
 
     window->SetActive(false);
-    ui.Frame();
+    for (int i = 0; i < 5; ++i) ui.Frame();
     EXPECT_EQ(ui.Focused(), "Right") << "back where the player was before the window";
     (void)right;
 }
@@ -181,12 +183,16 @@ TEST(Focus, AWindowSlidingInGetsItsFirstControlOnceItArrives) {
     ui.Widget(window, "Close", {0, 420}, {500, 120});
     auto* ok = ui.Widget(window, "Ok", {0, -300}, {200, 80});
     ok->obj().AddComponent<FocusFirst>();
+    std::vector<std::string> seen;
     for (int i = 0; i <= 30; ++i) {
         window->rect().anchoredPosition = {0, -900.f + 30.f * float(i)};
         ui.Frame();
+        if (seen.empty() || seen.back() != ui.Focused()) seen.push_back(ui.Focused());
     }
     for (int i = 0; i < 8; ++i) ui.Frame();
     EXPECT_EQ(ui.Focused(), "Ok");
+    // While the window moved the ring did not hop onto its Close on the way.
+    EXPECT_EQ(seen, (std::vector<std::string>{"Page", "(none)"}));
 }
 
 TEST(Focus, KeysPressThroughTheControlsOwnHandlers) {
@@ -313,12 +319,15 @@ TEST(Focus, WhileARunIsPlayedTheArrowsPressGameButtonsAndTheFocusRests) {
     Input::QueueKeyboard(Key::Right, true, false);
     ui.Frame();
     EXPECT_TRUE(Input::GetButtonDown("Blue"));
-    EXPECT_EQ(ui.Focused(), "A");
+    EXPECT_EQ(ui.Focused(), "(none)") << "the run's buttons are pressed, not focused";
     EXPECT_FALSE(ui.world.Find("FocusRing")->activeSelf());
     Input::SetPlayMode(false);
     Input::QueueKeyboard(Key::Right, false, false);
     ui.Frame();
     EXPECT_TRUE(Input::GetButtonUp("Blue")) << "let go although the mode changed while it was held";
+    // After the run the focus starts afresh on the screen's first control, and the arrows steer.
+    for (int i = 0; i < 4; ++i) ui.Frame();
+    EXPECT_EQ(ui.Focused(), "A");
     ui.Tap(Key::Right);
     EXPECT_EQ(ui.Focused(), "B");
     EXPECT_TRUE(ui.world.Find("FocusRing")->activeSelf());
@@ -352,14 +361,18 @@ TEST(Input, KeysAndGamepadButtonsByMode) {
         if (c.pad != Pad::Count) Input::QueuePad(c.pad, true);
         else Input::QueueKeyboard(c.key, true, false);
         Input::BeginFrame();
-        if (c.wantKey != Key::Unknown) EXPECT_TRUE(Input::GetKeyDown(c.wantKey)) << c.what;
+        if (c.wantKey != Key::Unknown) {
+            EXPECT_TRUE(Input::GetKeyDown(c.wantKey)) << c.what;
+        }
         for (int b = 0; b < 3; ++b) EXPECT_EQ(Input::GetButtonDown(Input::kButtons[b]), b == c.wantButton) << c.what << " " << b;
         // Going up lets go of what went down, whatever the mode is by then.
         Input::SetPlayMode(!c.play);
         if (c.pad != Pad::Count) Input::QueuePad(c.pad, false);
         else Input::QueueKeyboard(c.key, false, false);
         Input::BeginFrame();
-        if (c.wantKey != Key::Unknown) EXPECT_TRUE(Input::GetKeyUp(c.wantKey)) << c.what;
+        if (c.wantKey != Key::Unknown) {
+            EXPECT_TRUE(Input::GetKeyUp(c.wantKey)) << c.what;
+        }
         for (int b = 0; b < 3; ++b) EXPECT_FALSE(Input::GetButton(Input::kButtons[b])) << c.what << " " << b;
     }
     // Typing into a field: letters are only keys.

@@ -32,6 +32,7 @@ constexpr float kSettleSeconds = 2;  // how long an automatic placement keeps lo
 constexpr float kWatchSeconds = 4;   // how long after a press a newly shown first control takes the focus
 constexpr int kStillFrames = 3;      // frames without a control moving before a lost focus finds a new home
 constexpr float kLostSeconds = 1;    // the longest a lost focus waits for that
+constexpr float kRepeatDelay = 0.4f, kRepeatEvery = 0.12f;  // an arrow held down
 
 struct State {
     Weak<Component> current;
@@ -53,6 +54,9 @@ struct State {
     double lostAt = -1;
     Weak<Object> ring;
     World* world = nullptr;
+    // An arrow held down goes on stepping.
+    Key heldArrow = Key::Unknown;
+    double nextRepeat = 0;
 };
 State& S() {
     static State s;
@@ -62,6 +66,7 @@ State& S() {
 bool Focusable(Component* c) {
     if (!c || !c->isActiveAndEnabled()) return false;
     if (auto* b = dynamic_cast<Button*>(c)) return b->interactable;
+    if (auto* t = dynamic_cast<FocusTarget*>(c)) return t->FocusInteractable();
     return dynamic_cast<InputField*>(c) != nullptr;
 }
 
@@ -124,7 +129,10 @@ bool Reachable(World& w, Component* c) {
     }
     Vec2 p = Bounds(c->obj()).Center();
     if (!OnCanvas(w, p)) return false;
-    return HandlerFor(Raycast(w, p)) == dynamic_cast<PointerHandler*>(c);
+    Object* hit = Raycast(w, p);
+    if (auto* h = dynamic_cast<PointerHandler*>(c)) return HandlerFor(hit) == h;
+    // A target that takes no pointer: reachable where a tap would land on it.
+    return hit && IsUnder(hit, &c->obj());
 }
 
 void Collect(World& w, Object& o, std::vector<Component*>& out) {
@@ -224,7 +232,10 @@ void Press(bool down) {
     if (down) {
         if (!c) return;
         auto* h = dynamic_cast<PointerHandler*>(c);
-        if (!h) return;
+        if (!h) {
+            if (auto* t = dynamic_cast<FocusTarget*>(c)) t->OnFocusPress();
+            return;
+        }
         s.pressing.Reset(c);
         h->OnPointerDown({PointerPhase::Down, Bounds(c->obj()).Center(), 0, kPressId});
         return;
@@ -337,8 +348,20 @@ void Update(World& world) {
         return;
     }
 
-    const bool left = Input::GetKeyDown(Key::Left), right = Input::GetKeyDown(Key::Right);
-    const bool up = Input::GetKeyDown(Key::Up), down = Input::GetKeyDown(Key::Down);
+    bool left = Input::GetKeyDown(Key::Left), right = Input::GetKeyDown(Key::Right);
+    bool up = Input::GetKeyDown(Key::Up), down = Input::GetKeyDown(Key::Down);
+    if (left || right || up || down) {
+        s.heldArrow = left ? Key::Left : right ? Key::Right : up ? Key::Up : Key::Down;
+        s.nextRepeat = Time::time() + kRepeatDelay;
+    } else if (s.heldArrow != Key::Unknown && !Input::GetKey(s.heldArrow)) {
+        s.heldArrow = Key::Unknown;
+    } else if (s.heldArrow != Key::Unknown && Time::time() >= s.nextRepeat) {
+        s.nextRepeat = Time::time() + kRepeatEvery;
+        left = s.heldArrow == Key::Left;
+        right = s.heldArrow == Key::Right;
+        up = s.heldArrow == Key::Up;
+        down = s.heldArrow == Key::Down;
+    }
     const bool tab = Input::GetKeyDown(Key::Tab);
     const bool pressDown = Input::GetKeyDown(Key::Return) || Input::GetKeyDown(Key::Space);
     const bool pressUp = Input::GetKeyUp(Key::Return) || Input::GetKeyUp(Key::Space);
@@ -398,6 +421,9 @@ void Update(World& world) {
                     std::stable_sort(order.begin(), order.end(), [&](Component* a, Component* b) { return key(a) < key(b); });
                     auto it = std::find(order.begin(), order.end(), cur);
                     if (it != order.end() && order.size() > 1) next = (it + 1 == order.end()) ? order.front() : *(it + 1);
+                } else if (auto* t = dynamic_cast<FocusTarget*>(cur);
+                           t && t->OnFocusSteer(left ? Dir::Left : right ? Dir::Right : up ? Dir::Up : Dir::Down)) {
+                    next = cur;  // the control used the arrow itself
                 } else {
                     std::vector<Rect> rects;
                     std::vector<Component*> others;
@@ -410,7 +436,7 @@ void Update(World& world) {
                     int i = Nearest(Bounds(cur->obj()), rects, d);
                     if (i >= 0) next = others[size_t(i)];
                 }
-                if (next) Place(next, false, Home::History, "move");
+                if (next && next != cur) Place(next, false, Home::History, "move");
                 else s.autoPlaced = false;
             } else if (cur && move) {
                 s.autoPlaced = false;

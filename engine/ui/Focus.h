@@ -9,6 +9,23 @@ namespace eng {
 
 class World;
 
+namespace UI::Focus {
+enum class Dir { Left, Right, Up, Down };
+}
+
+// A control that takes the focus without being a button (a slider, a stepper). It may keep the
+// arrows that mean something to it: a slider's left and right.
+class FocusTarget {
+public:
+    virtual ~FocusTarget() = default;
+    virtual bool FocusInteractable() const { return true; }
+    // An arrow while it has the focus; true when the control used it.
+    virtual bool OnFocusSteer(UI::Focus::Dir) { return false; }
+    // Return, Space or the pad's A going down (a target that is also a pointer handler gets a
+    // press through its pointer handlers instead).
+    virtual void OnFocusPress() {}
+};
+
 // Marks the control the keyboard focus goes to when its window (or page) comes up: PLAY, OK, NEXT.
 // Without one the focus takes the biggest control it can reach.
 class FocusFirst : public Component {};
@@ -35,7 +52,6 @@ namespace UI {
 void DispatchInput(World& world);
 
 namespace Focus {
-enum class Dir { Left, Right, Up, Down };
 
 // The keys of this frame: arrows move, Return and Space press, Tab goes round in reading order.
 // Any pointer use hides the ring; the next key shows it again where it was.

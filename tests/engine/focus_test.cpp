@@ -63,6 +63,18 @@ struct Ui : TestWorld {
 };
 
 Rect Box(float x, float y, float w = 100, float h = 100) { return {x, y, w, h}; }
+
+// A slider as a settings window might have: left and right are its own.
+class Slider : public Component, public FocusTarget {
+public:
+    int value = 5, presses = 0;
+    bool OnFocusSteer(UI::Focus::Dir d) override {
+        if (d != UI::Focus::Dir::Left && d != UI::Focus::Dir::Right) return false;
+        value += d == UI::Focus::Dir::Right ? 1 : -1;
+        return true;
+    }
+    void OnFocusPress() override { ++presses; }
+};
 }  // namespace
 
 TEST(Focus, NearestInTheDirectionPrefersWhatIsInLineAndStaysWhenNothingLiesThatWay) {
@@ -234,6 +246,30 @@ TEST(Focus, KeysPressThroughTheControlsOwnHandlers) {
     EXPECT_FALSE(button->pressed());
 }
 
+TEST(Focus, ATargetThatIsNotAButtonTakesTheFocusAndKeepsTheArrowsItUses) {
+    Ui ui;
+    ui.Widget(ui.canvas, "Above", {0, 250}, {300, 100});
+    auto* slider = ui.Widget<Slider>(ui.canvas, "Slider", {0, 0}, {300, 60});
+    ui.Widget(ui.canvas, "Right", {250, 0}, {60, 60});
+    ui.Widget(ui.canvas, "Below", {0, -250}, {300, 100});
+    ui.Tap(Key::Up);
+    ASSERT_EQ(ui.Focused(), "Above");
+    ui.Tap(Key::Down);
+    ASSERT_EQ(ui.Focused(), "Slider");
+    ui.Tap(Key::Right);
+    ui.Tap(Key::Right);
+    ui.Tap(Key::Left);
+    EXPECT_EQ(slider->value, 6);
+    EXPECT_EQ(ui.Focused(), "Slider") << "the arrows it used did not move the focus";
+    ui.Tap(Key::Return);
+    EXPECT_EQ(slider->presses, 1);
+    ui.Tap(Key::Down);
+    EXPECT_EQ(ui.Focused(), "Below");
+    slider->obj().SetActive(false);
+    ui.Tap(Key::Up);
+    EXPECT_EQ(ui.Focused(), "Above") << "a hidden target is passed over";
+}
+
 TEST(Focus, ThePointerHidesTheRingAndTheNextKeyShowsItWhereItWas) {
     Ui ui;
     ui.Widget(ui.canvas, "Top", {0, 200}, {200, 100});
@@ -293,7 +329,19 @@ TEST(Focus, MovingIntoAScrollAreaScrollsTheFocusedRowIntoView) {
 
     ui.Tap(Key::Down);
     ASSERT_EQ(ui.Focused(), "Row0");
-    for (int i = 0; i < 7; ++i) ui.Tap(Key::Down);
+    for (int i = 0; i < 6; ++i) ui.Tap(Key::Down);
+    ASSERT_EQ(ui.Focused(), "Row6");
+    // Held down, the arrow goes on stepping after a pause.
+    ui.KeyDown(Key::Down);
+    EXPECT_EQ(ui.Focused(), "Row7");
+    for (int i = 0; i < 20; ++i) ui.Frame();  // a third of a second: still
+    EXPECT_EQ(ui.Focused(), "Row7");
+    for (int i = 0; i < 6; ++i) ui.Frame();
+    EXPECT_EQ(ui.Focused(), "Row8");
+    ui.KeyUp(Key::Down);
+    for (int i = 0; i < 30; ++i) ui.Frame();
+    EXPECT_EQ(ui.Focused(), "Row8") << "let go, it stops";
+    ui.Tap(Key::Up);
     ASSERT_EQ(ui.Focused(), "Row7");
     for (int i = 0; i < 60; ++i) ui.Frame();
     Rect v = Focus::CanvasRect(*scroll), r = Focus::CanvasRect(*Focus::Current());

@@ -16,6 +16,7 @@
 #include "engine/core/Events.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/input/Input.h"
 #include "engine/platform/Device.h"
 #include "engine/scene/Binder.h"
 #include "engine/scene/Registry.h"
@@ -96,6 +97,7 @@ void ArcadeManager::Awake() {
 
 void ArcadeManager::OnDestroy() {
     if (GameManager* gm = GameManager::instance) gm->callback.Remove(this);
+    eng::Input::SetPlayMode(false);
 }
 
 void ArcadeManager::InitManager() {
@@ -203,6 +205,9 @@ eng::Routine ArcadeManager::GameStart() {
 
 void ArcadeManager::Update() {
     if (loadFailed_) return;
+    // Until the result page the arrows and the gamepad press the game buttons; there they move
+    // the focus between the choices.
+    eng::Input::SetPlayMode(State() != GameState::Result);
     TimerCountdown();
     RealtimeTrophy();
 }

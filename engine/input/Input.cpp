@@ -13,6 +13,15 @@ constexpr std::string_view kKeyNames[] = {
     "F9", "F10", "F11", "F12", "AndroidBack"};
 static_assert(std::size(kKeyNames) == size_t(Key::Count));
 
+constexpr std::string_view kPadNames[] = {"A", "B", "X", "Y", "Back", "Start", "Up", "Down", "Left", "Right"};
+static_assert(std::size(kPadNames) == size_t(Pad::Count));
+
+// What a gamepad button did when it went down, so that it lets go of the same thing.
+struct PadHeld {
+    Key key = Key::Unknown;
+    int button = -1;
+};
+
 struct State {
     std::array<bool, size_t(Key::Count)> held{}, down{}, up{};
     std::array<bool, 3> bHeld{}, bDown{}, bUp{};
@@ -24,9 +33,11 @@ struct State {
     std::vector<std::pair<Key, bool>> qKeys;
     std::vector<std::pair<int, bool>> qButtons;
     std::vector<PointerEvent> qPointers;
-    bool qMoved = false;
+    bool qMoved = false, qPressed = false, used = false;
     Vec2 qPos{};
     std::string qText;
+    bool playMode = false;
+    std::array<PadHeld, size_t(Pad::Count)> pads{};
 };
 State& S() {
     static State s;
@@ -55,6 +66,12 @@ Key KeyFromName(std::string_view name) {
 
 std::string_view KeyName(Key k) { return kKeyNames[size_t(k) < std::size(kKeyNames) ? size_t(k) : 0]; }
 
+Pad PadFromName(std::string_view name) {
+    for (size_t i = 0; i < std::size(kPadNames); ++i)
+        if (IEquals(kPadNames[i], name)) return Pad(i);
+    return Pad::Count;
+}
+
 namespace Input {
 
 bool GetKeyDown(Key k) { return S().down[size_t(k)]; }
@@ -69,13 +86,74 @@ const std::string& TextInput() { return S().text; }
 float WheelDelta() { return S().wheel; }
 void QueueWheel(float notches) { S().qWheel += notches; }
 
-int ButtonIndexForKey(Key k) {
+bool PointerUsed() { return S().used; }
+void SetPlayMode(bool on) { S().playMode = on; }
+bool PlayMode() { return S().playMode; }
+
+namespace {
+int ButtonForKeyInPlay(Key k) {
     switch (k) {
         case Key::Left: case Key::A: case Key::J: case Key::Num1: return 0;
         case Key::Down: case Key::S: case Key::K: case Key::Num2: return 1;
         case Key::Right: case Key::D: case Key::L: case Key::Num3: return 2;
         default: return -1;
     }
+}
+bool IsArrow(Key k) { return k == Key::Left || k == Key::Right || k == Key::Up || k == Key::Down; }
+}  // namespace
+
+int ButtonIndexForKey(Key k) {
+    if (!S().playMode && IsArrow(k)) return -1;
+    return ButtonForKeyInPlay(k);
+}
+
+void QueueKeyboard(Key k, bool down, bool typing) {
+    QueueKey(k, down);
+    if (down) {
+        int b = typing ? -1 : ButtonIndexForKey(k);
+        if (b >= 0) S().qButtons.push_back({b, true});
+    } else {
+        // Let go of the button whatever the mode now: a run that began while the key was held
+        // must not keep it held.
+        int b = ButtonForKeyInPlay(k);
+        if (b >= 0) S().qButtons.push_back({b, false});
+    }
+}
+
+void QueuePad(Pad p, bool down) {
+    if (p == Pad::Count) return;
+    PadHeld& held = S().pads[size_t(p)];
+    if (!down) {
+        if (held.key != Key::Unknown) QueueKey(held.key, false);
+        if (held.button >= 0) S().qButtons.push_back({held.button, false});
+        held = {};
+        return;
+    }
+    PadHeld now;
+    if (p == Pad::Back) now.key = Key::Escape;
+    else if (S().playMode) {
+        // West/left = Red, south/down = Green, east/right = Blue.
+        switch (p) {
+            case Pad::X: case Pad::Left: now.button = 0; break;
+            case Pad::A: case Pad::Down: now.button = 1; break;
+            case Pad::B: case Pad::Right: now.button = 2; break;
+            default: break;
+        }
+    } else {
+        switch (p) {
+            case Pad::Up: now.key = Key::Up; break;
+            case Pad::Down: now.key = Key::Down; break;
+            case Pad::Left: now.key = Key::Left; break;
+            case Pad::Right: now.key = Key::Right; break;
+            case Pad::A: case Pad::Start: now.key = Key::Return; break;
+            case Pad::B: now.key = Key::Escape; break;
+            default: break;
+        }
+    }
+    if (held.key != Key::Unknown || held.button >= 0) QueuePad(p, false);
+    held = now;
+    if (now.key != Key::Unknown) QueueKey(now.key, true);
+    if (now.button >= 0) S().qButtons.push_back({now.button, true});
 }
 
 void QueueKey(Key k, bool down) {
@@ -87,6 +165,7 @@ void QueueButton(std::string_view name, bool down) {
 }
 void QueuePointer(PointerEvent e) {
     S().qPointers.push_back(e);
+    S().qPressed = true;
     S().qMoved = true;
     S().qPos = e.position;
 }
@@ -118,8 +197,10 @@ void BeginFrame() {
     }
     s.pointers = std::move(s.qPointers);
     s.qPointers.clear();
+    s.used = s.qPressed || (s.qMoved && s.qPos != s.pointerPos);
     if (s.qMoved) s.pointerPos = s.qPos;
     s.qMoved = false;
+    s.qPressed = false;
     s.wheel = s.qWheel;
     s.qWheel = 0;
     s.text = std::move(s.qText);

@@ -27,6 +27,11 @@ struct PointerEvent {
     int pointerId = 0;
 };
 
+// Gamepad buttons, by position: A south, B east, X west, Y north.
+enum class Pad { A, B, X, Y, Back, Start, Up, Down, Left, Right, Count };
+// "A", "B", "X", "Y", "Back", "Start", "Up", "Down", "Left", "Right"; Count for other text.
+Pad PadFromName(std::string_view name);
+
 // Input of the current frame. The platform (SDL events, gamepads) and the headless script both
 // feed the same queue; game code only reads.
 namespace Input {
@@ -46,9 +51,23 @@ Vec2 PointerPosition();
 const std::string& TextInput();
 // Mouse wheel this frame, in notches (positive: away from the player, i.e. scroll up).
 float WheelDelta();
+// Whether the pointer moved or was pressed this frame (the mouse or a finger was used).
+bool PointerUsed();
+
+// While a run is being played, the arrow keys and the whole gamepad press the game buttons; at
+// other times (menus, the result page) they move the interface focus: the arrows and the d-pad
+// steer, A presses (as Return) and B is the back key (as Escape). Number and letter keys press the
+// game buttons in both.
+void SetPlayMode(bool on);
+bool PlayMode();
 
 // Feeding, between frames.
 void QueueKey(Key k, bool down);
+// A key of the keyboard: the key itself and the game button it stands for, unless a text field is
+// being typed into.
+void QueueKeyboard(Key k, bool down, bool typing);
+// A gamepad button, mapped by the play mode at the time it went down.
+void QueuePad(Pad b, bool down);
 void QueueButton(std::string_view name, bool down);
 void QueuePointer(PointerEvent e);
 void QueuePointerMove(Vec2 position);
@@ -57,7 +76,7 @@ void QueueWheel(float notches);
 // Moves what was queued into the state of the frame about to run.
 void BeginFrame();
 void Reset();
-// The keys that press each virtual button, besides gamepad buttons.
+// The keys that press each virtual button, besides gamepad buttons (in the current play mode).
 int ButtonIndexForKey(Key k);  // 0..2, or -1
 }  // namespace Input
 

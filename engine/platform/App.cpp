@@ -19,6 +19,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/resources/Resources.h"
 #include "engine/scene/World.h"
+#include "engine/ui/Focus.h"
 #include "engine/ui/Widgets.h"
 
 namespace eng {
@@ -45,14 +46,20 @@ Key KeyFromSdl(SDL_Keycode k) {
     }
 }
 
-// Gamepad buttons that press the virtual game buttons: west/left = Red, south/down = Green,
-// east/right = Blue; Back/B-on-menu goes to the back key.
-int ButtonIndexForPad(Uint8 b) {
+// Gamepad buttons by position; what they do (game buttons or interface focus) is the input's choice.
+Pad PadFromSdl(Uint8 b) {
     switch (b) {
-        case SDL_CONTROLLER_BUTTON_X: case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return 0;
-        case SDL_CONTROLLER_BUTTON_A: case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return 1;
-        case SDL_CONTROLLER_BUTTON_B: case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return 2;
-        default: return -1;
+        case SDL_CONTROLLER_BUTTON_A: return Pad::A;
+        case SDL_CONTROLLER_BUTTON_B: return Pad::B;
+        case SDL_CONTROLLER_BUTTON_X: return Pad::X;
+        case SDL_CONTROLLER_BUTTON_Y: return Pad::Y;
+        case SDL_CONTROLLER_BUTTON_BACK: return Pad::Back;
+        case SDL_CONTROLLER_BUTTON_START: return Pad::Start;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: return Pad::Up;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return Pad::Down;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return Pad::Left;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return Pad::Right;
+        default: return Pad::Count;
     }
 }
 }  // namespace
@@ -114,7 +121,7 @@ App::App() : sdl_(std::make_unique<Sdl>()) {
         }
         return std::string();
     });
-    p.Option("--script", "FILE", "input script: one command a line (wait, frames, press, down, up, click, drag, wheel, key, type, screenshot, dump, quit)",
+    p.Option("--script", "FILE", "input script: one command a line (wait, frames, press, down, up, click, drag, wheel, key, pad, type, screenshot, dump, quit)",
              [this](const std::string& v) { config_.script = v; return std::string(); });
     p.Option("--events", "FILE", "write what the game does as JSON lines", [this](const std::string& v) {
         config_.events = v;
@@ -240,11 +247,8 @@ void App::PumpEvents() {
             case SDL_KEYUP: {
                 if (e.key.repeat) break;
                 bool down = e.type == SDL_KEYDOWN;
-                Key k = KeyFromSdl(e.key.keysym.sym);
-                Input::QueueKey(k, down);
                 // Keys reach the game buttons only while no text field is being typed into.
-                int b = Input::ButtonIndexForKey(k);
-                if (b >= 0 && !InputField::Focused()) Input::QueueButton(Input::kButtons[b], down);
+                Input::QueueKeyboard(KeyFromSdl(e.key.keysym.sym), down, InputField::Focused() != nullptr);
                 break;
             }
             case SDL_TEXTINPUT: Input::QueueText(e.text.text); break;
@@ -294,10 +298,7 @@ void App::PumpEvents() {
                 break;
             case SDL_CONTROLLERBUTTONDOWN:
             case SDL_CONTROLLERBUTTONUP: {
-                bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
-                int b = ButtonIndexForPad(e.cbutton.button);
-                if (b >= 0) Input::QueueButton(Input::kButtons[b], down);
-                if (e.cbutton.button == SDL_CONTROLLER_BUTTON_BACK) Input::QueueKey(Key::Escape, down);
+                Input::QueuePad(PadFromSdl(e.cbutton.button), e.type == SDL_CONTROLLERBUTTONDOWN);
                 break;
             }
             default: break;
@@ -310,7 +311,7 @@ void App::Frame() {
     HttpClient::Global().Poll();
     {
         World::InputScope input(*world_);
-        UI::DispatchPointer(*world_);
+        UI::DispatchInput(*world_);
         for (auto& h : hooks_) h();
     }
     world_->Step(kFrameSeconds);

@@ -67,6 +67,8 @@ bool Script::Parse(const std::string& text, const std::string& name) {
             if (!ok) return fail("expected '" + c.op + " Red|Green|Blue'");
         } else if (c.op == "key") {
             if (KeyFromName(c.arg) == Key::Unknown) return fail("expected 'key NAME' with a key name such as Escape, Space, Z");
+        } else if (c.op == "pad") {
+            if (PadFromName(c.arg) == Pad::Count) return fail("expected 'pad A|B|X|Y|Back|Start|Up|Down|Left|Right'");
         } else if (c.op == "wheel" || c.op == "drag") {
             std::istringstream parts(c.arg);
             std::string path;
@@ -87,7 +89,7 @@ bool Script::Parse(const std::string& text, const std::string& name) {
             if (!c.arg.empty()) return fail("expected 'quit' alone");
         } else {
             return fail("unknown command '" + c.op +
-                        "'; expected wait, frames, press, down, up, click, drag, wheel, key, type, screenshot, dump or quit");
+                        "'; expected wait, frames, press, down, up, click, drag, wheel, key, pad, type, screenshot, dump or quit");
         }
         cmds_.push_back(std::move(c));
     }
@@ -113,7 +115,8 @@ bool Script::BeforeFrame(World& world, Renderer* renderer) {
     }
     if (!pendingUp_.empty()) {
         if (pendingUp_.rfind("button:", 0) == 0) Input::QueueButton(pendingUp_.substr(7), false);
-        else if (pendingUp_.rfind("key:", 0) == 0) Input::QueueKey(KeyFromName(pendingUp_.substr(4)), false);
+        else if (pendingUp_.rfind("key:", 0) == 0) Input::QueueKeyboard(KeyFromName(pendingUp_.substr(4)), false, false);
+        else if (pendingUp_.rfind("pad:", 0) == 0) Input::QueuePad(PadFromName(pendingUp_.substr(4)), false);
         else if (pendingUp_.rfind("pointer:", 0) == 0) {
             std::istringstream xy(pendingUp_.substr(8));
             float x = 0, y = 0;
@@ -137,8 +140,13 @@ bool Script::BeforeFrame(World& world, Renderer* renderer) {
         } else if (c.op == "up") {
             Input::QueueButton(c.arg, false);
         } else if (c.op == "key") {
-            Input::QueueKey(KeyFromName(c.arg), true);
+            // As the keyboard: the key, and the game button it stands for unless text is typed.
+            Input::QueueKeyboard(KeyFromName(c.arg), true, InputField::Focused() != nullptr);
             pendingUp_ = "key:" + c.arg;
+            framesLeft_ = 1;
+        } else if (c.op == "pad") {
+            Input::QueuePad(PadFromName(c.arg), true);
+            pendingUp_ = "pad:" + c.arg;
             framesLeft_ = 1;
         } else if (c.op == "click") {
             Object* o = world.Find(c.arg);

@@ -12,9 +12,11 @@ class Renderer;
 
 // A headless input script, one command a line ('#' starts a comment):
 //   wait SECONDS | frames N | press Red|Green|Blue | down NAME | up NAME | click OBJECT/PATH
-//   key NAME | type TEXT | wheel OBJECT/PATH NOTCHES | drag OBJECT/PATH DX DY | screenshot FILE
-//   dump FILE | quit
-// press, click and key go down before one frame and up before the next; drag moves over 8 frames.
+//   key NAME | pad A|B|X|Y|Back|Start|Up|Down|Left|Right | type TEXT | wheel OBJECT/PATH NOTCHES
+//   drag OBJECT/PATH DX DY | screenshot FILE | dump FILE | quit
+// press, click, key and pad go down before one frame and up before the next (a key and a pad
+// button as the keyboard and the gamepad would: also the game button they stand for); drag moves
+// over 8 frames.
 class Script {
 public:
     // Parses the file; on a bad line, error() names the file, line and what was expected.

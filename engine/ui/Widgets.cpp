@@ -374,6 +374,7 @@ float ScrollView::normalizedPosition() const {
 void ScrollView::SetNormalizedPosition(float t) {
     offset_ = std::clamp(t, 0.f, 1.f) * Range();
     velocity_ = 0;
+    glideTo_ = -1;
 }
 
 void ScrollView::ScrollTo(Object* child) {
@@ -386,11 +387,36 @@ void ScrollView::ScrollTo(Object* child) {
     float fromTop = (cr.y + cr.h) - inv->Apply(c).y;
     offset_ = std::clamp(fromTop - obj().LocalRect().h / 2, 0.f, Range());
     velocity_ = 0;
+    glideTo_ = -1;
+}
+
+void ScrollView::ScrollIntoView(Object* child, float margin) {
+    if (!content || !child) return;
+    auto inv = content->WorldTransform().Inverse();
+    if (!inv) return;
+    // The child's top and bottom in the content's space, measured down from the content's top.
+    Rect r = child->LocalRect();
+    Affine m = child->WorldTransform();
+    float top = -1e9f, bottom = 1e9f;
+    for (Vec2 corner : {Vec2{r.x, r.y}, Vec2{r.x + r.w, r.y}, Vec2{r.x, r.y + r.h}, Vec2{r.x + r.w, r.y + r.h}}) {
+        float y = inv->Apply(m.Apply(corner)).y;
+        top = std::max(top, y);
+        bottom = std::min(bottom, y);
+    }
+    Rect cr = content->LocalRect();
+    const float fromTop = (cr.y + cr.h) - top, toBottom = (cr.y + cr.h) - bottom;
+    const float view = obj().LocalRect().h;
+    float target = glideTo_ >= 0 ? glideTo_ : offset_;
+    if (fromTop - margin < target) target = fromTop - margin;
+    else if (toBottom + margin > target + view) target = toBottom + margin - view;
+    glideTo_ = std::clamp(target, 0.f, Range());
+    velocity_ = 0;
 }
 
 void ScrollView::OnBeginDrag() {
     dragging_ = true;
     velocity_ = 0;
+    glideTo_ = -1;
 }
 
 void ScrollView::OnDrag(Vec2 delta) {
@@ -405,13 +431,21 @@ void ScrollView::OnEndDrag() { dragging_ = false; }
 void ScrollView::OnWheel(float notches) {
     offset_ -= notches * wheelStep;
     velocity_ = 0;
+    glideTo_ = -1;
 }
 
 void ScrollView::LateUpdate() {
     if (!content) return;
     float dt = Time::deltaTime();
     float range = Range();
-    if (!dragging_) {
+    if (!dragging_ && glideTo_ >= 0) {
+        // Eased towards where the focus asked to look.
+        offset_ += (glideTo_ - offset_) * std::min(1.f, 14.f * dt);
+        if (std::fabs(glideTo_ - offset_) < 0.5f) {
+            offset_ = glideTo_;
+            glideTo_ = -1;
+        }
+    } else if (!dragging_) {
         offset_ += velocity_ * dt;
         velocity_ *= std::max(0.f, 1.f - deceleration * dt);
         if (std::fabs(velocity_) < 5) velocity_ = 0;

@@ -207,10 +207,13 @@ public:
     void SetNormalizedPosition(float t);
     // Scrolls so that a descendant of the content is in view.
     void ScrollTo(Object* child);
+    // Glides just far enough that a descendant of the content is wholly in view (with a margin).
+    void ScrollIntoView(Object* child, float margin = 24);
 private:
     float Range() const;
     float offset_ = 0;    // how far the content is scrolled down from its top position
     float velocity_ = 0;
+    float glideTo_ = -1;  // where a glide is heading, or < 0
     bool dragging_ = false;
 };
 

@@ -21,6 +21,7 @@ TEST(Script, BadLinesNameTheirLineAndWhatWasExpected) {
         {"wheel List\n", "s:1: expected 'wheel OBJECT/PATH NOTCHES'"},
         {"drag List 10\n", "s:1: expected 'drag OBJECT/PATH DX DY'"},
         {"type\n", "s:1: expected 'type TEXT'"},
+        {"pad Z\n", "s:1: expected 'pad A|B|X|Y|Back|Start|Up|Down|Left|Right'"},
     };
     for (auto& c : cases) {
         Script s;
@@ -28,7 +29,7 @@ TEST(Script, BadLinesNameTheirLineAndWhatWasExpected) {
         EXPECT_EQ(s.error().rfind(c.expect, 0), 0u) << s.error();
     }
     Script ok;
-    EXPECT_TRUE(ok.Parse("wait 0.5\nframes 3\npress Red\nkey Escape\nclick Canvas/Play\ndump x.json\nquit\n", "s"));
+    EXPECT_TRUE(ok.Parse("wait 0.5\nframes 3\npress Red\nkey Escape\npad A\nclick Canvas/Play\ndump x.json\nquit\n", "s"));
 }
 
 TEST(Script, PressAndClickGoDownForOneFrameThroughTheRealInputPath) {
@@ -59,4 +60,22 @@ TEST(Script, PressAndClickGoDownForOneFrameThroughTheRealInputPath) {
     EXPECT_EQ(seen, (std::vector<std::string>{"down@0", "up@1"}));
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(frames, 1 + 3 + 1 + 1);  // press, wait 3 frames, click, frames 1 (the missing path is skipped)
+}
+
+TEST(Script, KeysAndPadButtonsGoThroughTheKeyboardAndGamepadPaths) {
+    TestWorld tw;
+    Script s;
+    ASSERT_TRUE(s.Parse("key 1\nkey Left\npad B\npad A\n", "s"));
+    std::vector<std::string> seen;
+    while (s.BeforeFrame(tw.world, nullptr)) {
+        Input::BeginFrame();
+        for (const char* b : {"Red", "Green", "Blue"})
+            if (Input::GetButtonDown(b)) seen.push_back(b);
+        for (Key k : {Key::Num1, Key::Left, Key::Escape, Key::Return})
+            if (Input::GetKeyDown(k)) seen.push_back(std::string(KeyName(k)));
+        tw.world.Step(1 / 60.f);
+        s.AfterFrame();
+    }
+    // Outside a run an arrow only steers and the pad's B is the back key.
+    EXPECT_EQ(seen, (std::vector<std::string>{"Red", "1", "Left", "Escape", "Return"}));
 }

@@ -1,10 +1,14 @@
 #include "devtools/Screenshot.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "engine/core/Events.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Device.h"
 #include "engine/scene/Registry.h"
+#include "engine/storage/Storage.h"
 
 QUORREL_COMPONENT(Screenshot);
 
@@ -20,9 +24,16 @@ void Screenshot::Update() {
         warnedSize_ = true;
     }
     const std::string file = NextFileName();
-    const bool ok = eng::Device::CaptureScreenshot(file);
-    if (ok) eng::Log::Info("screenshot: {}", file);
-    else eng::Log::Error("screenshot: {} could not be written", file);
-    eng::Events::Emit("dev.screenshot", {{"file", file}, {"ok", ok}});
+    // Space also presses the focused control on a desktop: the pictures go to a folder of the
+    // player's data, not into whatever folder the game was started from.
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(eng::storage::DataDirectory()) / "screenshots";
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    const std::string path = (folder / file).string();
+    const bool ok = !ec && eng::Device::CaptureScreenshot(path);
+    if (ok) eng::Log::Info("screenshot: {}", path);
+    else eng::Log::Error("screenshot: {} could not be written", path);
+    eng::Events::Emit("dev.screenshot", {{"file", file}, {"path", path}, {"ok", ok}});
     ++number;
 }

@@ -5,8 +5,8 @@
 #include "engine/scene/Binder.h"
 #include "engine/scene/Component.h"
 
-// Saves a picture of the screen each time the space key goes down: fileName, "_", number, ".png"
-// in the working directory.
+// Saves a picture of the screen each time the space key goes down: fileName, "_", number, ".png",
+// in the "screenshots" folder of the player's data.
 class Screenshot : public eng::Component {
 public:
     std::string fileName;

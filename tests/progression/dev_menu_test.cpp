@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "devtools/DebugTool.h"
 #include "devtools/Screenshot.h"
 #include "engine/physics/Physics.h"
+#include "engine/storage/Storage.h"
 #include "tests/progression/tower_world.h"
 
 namespace {
@@ -175,4 +178,11 @@ TEST(Screenshot, EachSpacePressNamesTheNextPictureAndCountsOn) {
     for (auto& e : w.events)
         if (e["event"] == "dev.screenshot") files.push_back(e["file"]);
     EXPECT_EQ(files, (std::vector<std::string>{"_1.png", "_2.png", "_3.png"}));
+    for (auto& e : w.events)
+        if (e["event"] == "dev.screenshot") {
+            const std::string path = e["path"];
+            EXPECT_EQ(std::filesystem::path(path).parent_path(),
+                      std::filesystem::path(eng::storage::DataDirectory()) / "screenshots")
+                << "kept with the player's data, not in the working folder";
+        }
 }

@@ -4,12 +4,14 @@
 # build tree's content-roots.txt: an installed program only ever reads its own prefix.
 # The game finds its content as ../share/quorrel/content beside its program
 # (eng::Resources::LocateRoots), so its folder is one level below the prefix: bin/ by default,
-# games/ in the Debian package, where policy puts the programs of games (its tools with it).
-set(QUORREL_GAME_BINDIR bin CACHE STRING "Folder under the prefix for the programs (bin or games)")
+# games/ in the Debian package, where policy puts the programs of games. The save tool and the
+# time server are tools, not games: they stay in bin/, on everyone's PATH.
+set(QUORREL_GAME_BINDIR bin CACHE STRING "Folder under the prefix for the game's program (bin or games)")
 if(NOT QUORREL_GAME_BINDIR MATCHES "^[^/]+$")
   message(FATAL_ERROR "QUORREL_GAME_BINDIR must be one folder under the prefix, got '${QUORREL_GAME_BINDIR}'")
 endif()
-install(TARGETS quorrel quorrel-save quorrel-timeserver RUNTIME DESTINATION ${QUORREL_GAME_BINDIR})
+install(TARGETS quorrel RUNTIME DESTINATION ${QUORREL_GAME_BINDIR})
+install(TARGETS quorrel-save quorrel-timeserver RUNTIME DESTINATION bin)
 # Authored content file by file, so the folders that hold only sources (a game's pictures/ and
 # guide/) are not left behind empty.
 file(GLOB_RECURSE QUORREL_AUTHORED_CONTENT CONFIGURE_DEPENDS LIST_DIRECTORIES false
@@ -25,7 +27,12 @@ install(DIRECTORY ${QUORREL_CONTENT_BUILD_DIR}/ DESTINATION share/quorrel/conten
 # in the usual sizes and as a vector, and a manual page for each program.
 set(QUORREL_APP_ID org.quorrel.Quorrel)
 set(QUORREL_PACKAGING_DIR ${CMAKE_SOURCE_DIR}/packaging)
-install(FILES ${QUORREL_PACKAGING_DIR}/${QUORREL_APP_ID}.desktop DESTINATION share/applications)
+# The menu entry names the program by its full path: a desktop's PATH need not hold the games
+# folder (root's does not on Debian). The prefix is known only at install time (--prefix, CPack).
+install(CODE "set(QUORREL_DESKTOP_IN [[${QUORREL_PACKAGING_DIR}/${QUORREL_APP_ID}.desktop.in]])
+  set(QUORREL_DESKTOP_STAGING [[${CMAKE_BINARY_DIR}/desktop]])
+  set(QUORREL_GAME_BINDIR [[${QUORREL_GAME_BINDIR}]])")
+install(SCRIPT ${CMAKE_SOURCE_DIR}/cmake/InstallDesktopEntry.cmake)
 install(FILES ${QUORREL_PACKAGING_DIR}/${QUORREL_APP_ID}.metainfo.xml DESTINATION share/metainfo)
 
 # The icon is ours, drawn once as SVG and rasterised here like the game's pictures.

@@ -2,6 +2,8 @@
 # quorrel_<version>_<arch>.deb. The runtime libraries come from dpkg-shlibdeps, by the package
 # names of what the programs link; the fonts are read by path, so they are named here.
 install(FILES ${QUORREL_PACKAGING_DIR}/copyright DESTINATION share/doc/quorrel)
+# Lintian would have a games package keep every program in /usr/games; the tools are not games.
+install(FILES ${QUORREL_PACKAGING_DIR}/lintian-overrides DESTINATION share/lintian/overrides RENAME quorrel)
 set(QUORREL_CHANGELOG_GZ ${CMAKE_BINARY_DIR}/doc/changelog.gz)
 add_custom_command(OUTPUT ${QUORREL_CHANGELOG_GZ}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/doc

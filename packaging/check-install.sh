@@ -22,7 +22,7 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || {
   exit 1
 }
 
-# The programs' folder is a setting of the build (bin/, or games/ in the package).
+# The game's folder is a setting of the build (bin/, or games/ in the package); the list calls it GAMEBIN.
 bindir=$(sed -n 's/^QUORREL_GAME_BINDIR:[A-Z]*=//p' "$build/CMakeCache.txt")
 bindir="${bindir:-bin}"
 
@@ -33,7 +33,7 @@ while IFS= read -r line; do
   line="${line%%#*}"
   line="${line%"${line##*[![:space:]]}"}"
   [ -z "$line" ] && continue
-  [[ "$line" == bin/* ]] && line="$bindir/${line#bin/}"
+  [[ "$line" == GAMEBIN/* ]] && line="$bindir/${line#GAMEBIN/}"
   if [[ "$line" == *'*'* ]]; then patterns+=("$line"); else exact+=("$line"); fi
 done <"$src/packaging/install-files.txt"
 
@@ -74,14 +74,17 @@ have_music=$(count "$content/audio/music" -name '*.ogg')
 while IFS= read -r d; do fail "empty folder installed: ${d#"$prefix"/}"; done < <(find "$prefix" -mindepth 1 -type d -empty)
 
 # Programs are executable, data is not.
-for p in quorrel quorrel-save quorrel-timeserver; do
-  [ -x "$prefix/$bindir/$p" ] || fail "$bindir/$p is not executable"
+for p in "$bindir/quorrel" bin/quorrel-save bin/quorrel-timeserver; do
+  [ -x "$prefix/$p" ] || fail "$p is not executable"
 done
 while IFS= read -r f; do fail "data file is executable: ${f#"$prefix"/}"; done \
   < <(find "$prefix/share" -type f -perm /111)
 
+# The menu entry starts the installed program by its full path, whatever the desktop's PATH.
+entry="$prefix/share/applications/org.quorrel.Quorrel.desktop"
+grep -qx "Exec=$prefix/$bindir/quorrel" "$entry" || fail "the menu entry does not start $prefix/$bindir/quorrel: $(grep '^Exec=' "$entry")"
 if command -v desktop-file-validate >/dev/null; then
-  desktop-file-validate "$prefix/share/applications/org.quorrel.Quorrel.desktop" || fail "desktop-file-validate"
+  desktop-file-validate "$entry" || fail "desktop-file-validate"
 else
   echo "desktop-file-validate not found: the desktop entry is not validated"
 fi
@@ -127,9 +130,9 @@ fi
 mv "$work/menu.json" "$content/layouts/scenes/Menu 2.json"
 
 # The save tool and the time server answer from the prefix too.
-(cd "$work/elsewhere" && "$prefix/$bindir/quorrel-save" new first.sav && "$prefix/$bindir/quorrel-save" check first.sav) \
+(cd "$work/elsewhere" && "$prefix/bin/quorrel-save" new first.sav && "$prefix/bin/quorrel-save" check first.sav) \
   >"$work/save.log" 2>&1 || { cat "$work/save.log" >&2; fail "installed quorrel-save"; }
-"$prefix/$bindir/quorrel-timeserver" --help >/dev/null || fail "installed quorrel-timeserver --help"
+"$prefix/bin/quorrel-timeserver" --help >/dev/null || fail "installed quorrel-timeserver --help"
 
 if [ $failures -ne 0 ]; then
   echo "$failures install check(s) failed" >&2

@@ -100,6 +100,20 @@ if command -v man >/dev/null; then
     [ -z "$warnings" ] || fail "${page#"$prefix"/}: $warnings"
   done
 fi
+# Each manual page documents every option (and command) its program's --help lists.
+documented() {  # program page
+  local help text word
+  help=$("$1" --help 2>&1) || true
+  text=$(gzip -dc "$2" | sed 's/\\-/-/g')
+  for word in $(grep -o -- '--[a-z][a-z-]*' <<<"$help" | sort -u) \
+    $(sed -n 's/^  \([a-z][a-z]*\) .*/\1/p' <<<"$help"); do
+    grep -qw -- "$word" <<<"$text" || fail "${2#"$prefix"/} does not document $word"
+  done
+}
+documented "$prefix/$bindir/quorrel" "$prefix/share/man/man6/quorrel.6.gz"
+documented "$prefix/bin/quorrel-save" "$prefix/share/man/man1/quorrel-save.1.gz"
+documented "$prefix/bin/quorrel-timeserver" "$prefix/share/man/man1/quorrel-timeserver.1.gz"
+
 for size in 16 48 256; do
   png="$prefix/share/icons/hicolor/${size}x${size}/apps/quorrel.png"
   [ "$(head -c 8 "$png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "${size}x${size} icon is not a PNG"

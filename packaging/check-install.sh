@@ -100,6 +100,18 @@ if command -v man >/dev/null; then
     [ -z "$warnings" ] || fail "${page#"$prefix"/}: $warnings"
   done
 fi
+# The papers name the version the build packs: the metainfo's latest release, the changelog's top
+# entry, each manual page's header.
+version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
+[ -n "$version" ] || fail "no package version in $build/CPackConfig.cmake"
+grep -o '<release version="[^"]*"' "$prefix/share/metainfo/org.quorrel.Quorrel.metainfo.xml" | head -n1 \
+  | grep -qF "\"$version\"" || fail "the metainfo's latest release is not $version"
+gzip -dc "$prefix/share/doc/quorrel/changelog.gz" | head -n1 | grep -qF "quorrel ($version)" \
+  || fail "the changelog's top entry is not $version"
+for page in "$prefix"/share/man/man*/*.gz; do
+  gzip -dc "$page" | grep -m1 '^\.TH' | grep -qF "\"Quorrel $version\"" || fail "${page#"$prefix"/} is not of version $version"
+done
+
 # Each manual page documents every option (and command) its program's --help lists.
 documented() {  # program page
   local help text word

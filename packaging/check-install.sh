@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs a build into a fresh prefix and checks what lands there: every file is one the list
 # (packaging/install-files.txt) expects, every expected file is there, the content is all of it
-# (one PNG per SVG, the authored definitions, one sound per recipe, no sources), the desktop files
-# validate where the tools exist, and the installed game starts headless from that prefix alone.
+# (one PNG per SVG, the authored definitions, one sound per recipe, no sources), the menu entry
+# starts the installed program, the desktop files validate where the tools exist, the papers name
+# the packed version, the manual pages document every option, and the installed game starts
+# headless from that prefix alone.
 # usage: check-install.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)

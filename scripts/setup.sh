@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Installs everything the build, the game and the tests need from Debian's packages.
+# Installs everything the build, the game and the tests need from Debian's packages, and any
+# further packages named as arguments (scripts/package.sh names its tools).
 # Safe to run again: apt-get skips what is already there.
 set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
+  mold  # the everyday builds link with it (quick incremental rebuilds)
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libcurl4-openssl-dev nlohmann-json3-dev libtweeny-dev libcpp-httplib-dev libssl-dev libfmt-dev
   libbox2d-dev
@@ -14,6 +16,8 @@ packages=(
   mono-mcs mono-runtime libmono-system-runtime-serialization4.0-cil
   xvfb python3 ca-certificates
   imagemagick  # scripts/contact-sheet.sh
+  desktop-file-utils appstream  # the install check validates the desktop entry and metainfo
+  "$@"
 )
 
 missing=()

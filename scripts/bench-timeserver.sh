@@ -4,14 +4,16 @@
 # latency while 1,000 idle connections are held open (ab, and a probe of our own).
 # Usage: scripts/bench-timeserver.sh [server binary; default: the release preset's]
 # Settings: THREADS (server loops and nginx workers, 4), CONNS (wrk connections, 50),
-# WRK_THREADS (4), DURATION (wrk run, 10s), IDLE (idle connections, 1000).
+# WRK_THREADS (4), DURATION (each wrk run, 5s), ROUNDS (runs of each, taken turn about; the
+# median counts, 3), IDLE (idle connections, 1000).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 THREADS=${THREADS:-4}
 CONNS=${CONNS:-50}
 WRK_THREADS=${WRK_THREADS:-4}
-DURATION=${DURATION:-10s}
+DURATION=${DURATION:-5s}
+ROUNDS=${ROUNDS:-3}
 IDLE=${IDLE:-1000}
 
 # Bench tools only; the game and its tests never need them.
@@ -103,6 +105,7 @@ rps() {  # url, extra wrk arguments...
   local out
   out=$(wrk -t"$WRK_THREADS" -c"$CONNS" -d"$DURATION" "$@" "$url" 2>&1)
   echo "$out" >>"$tmp/wrk.log"
+  [ "$url" = "$ours_url" ] && echo "$out" | awk '/requests in/ {print $1}' >>"$tmp/ours-requests"
   local errors
   errors=$(echo "$out" | grep -E 'Non-2xx|Socket errors' | tr -s ' ' | tr '\n' ';' || true)
   [ -n "$errors" ] && echo "    $url: $errors" >&2
@@ -110,17 +113,28 @@ rps() {  # url, extra wrk arguments...
 }
 
 echo "server: $server"
-echo "wrk -t$WRK_THREADS -c$CONNS -d$DURATION; $THREADS server threads, $THREADS nginx workers"
+echo "wrk -t$WRK_THREADS -c$CONNS -d$DURATION, median of $ROUNDS; $THREADS server threads, $THREADS nginx workers"
 for mode in keep-alive close; do
   extra=()
   [ "$mode" = close ] && extra=(-H "Connection: close")
-  ours=$(rps "$ours_url" "${extra[@]}")
-  theirs=$(rps "$nginx_url" "${extra[@]}")
+  # Turn about, so that a change in the machine's load falls on both alike.
+  ours_runs=() theirs_runs=()
+  for _ in $(seq "$ROUNDS"); do
+    ours_runs+=("$(rps "$ours_url" "${extra[@]}")")
+    theirs_runs+=("$(rps "$nginx_url" "${extra[@]}")")
+  done
+  ours=$(printf '%s\n' "${ours_runs[@]}" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')
+  theirs=$(printf '%s\n' "${theirs_runs[@]}" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')
   python3 -c "import sys; o,t=float(sys.argv[2]),float(sys.argv[3]); print(f'{sys.argv[1]:>10}: ours {o:>10.0f} req/s   nginx {t:>10.0f} req/s   ours/nginx {100*o/t:5.1f} %')" \
     "$mode" "$ours" "$theirs"
+  echo "            runs: ours ${ours_runs[*]}; nginx ${theirs_runs[*]}"
 done
+# Every request answered has its line once the server is stopped.
+kill -TERM "$ts_pid"
+wait "$ts_pid" 2>/dev/null || true
 logged=$(grep -c 'timeserver: .* -> 200' "$tmp/ts.log" || true)
-echo "log lines written so far: $logged"
+counted=$(awk '{n += $1} END {print n + 2}' "$tmp/ours-requests")  # and the two checks by curl
+echo "log after SIGTERM: $logged request lines; wrk counted $counted replies (it misses those in flight at its end)"
 
 # --- a real request while an idle crowd holds connections open.
 cat >"$tmp/crowd.py" <<'PY'
@@ -212,8 +226,6 @@ PY
 crowd() {  # label, addresses, extra server flags...
   local label=$1 addresses=$2
   shift 2
-  kill "$ts_pid" 2>/dev/null || true
-  wait "$ts_pid" 2>/dev/null || true
   tsport=$(free_port)
   start_ours "$tsport" "$@"
   python3 "$tmp/crowd.py" hold "$tsport" "$IDLE" "$addresses" "$tmp/crowd.state" &
@@ -223,16 +235,19 @@ crowd() {  # label, addresses, extra server flags...
   echo "$label: idle crowd holds $(cut -d' ' -f1 "$tmp/crowd.state" 2>/dev/null || echo '?') of $IDLE connections"
   echo "  probe: $(python3 "$tmp/crowd.py" probe "$tsport" 500)"
   local ab_out
-  ab_out=$(timeout 120 ab -q -r -s 60 -n 1000 -c 1 "http://127.0.0.1:$tsport/gameserver/quorrel/servertimestamp.php" 2>&1 || true)
+  # At most a minute: against a starved server ab would otherwise wait on for hours.
+  ab_out=$(timeout 150 ab -q -r -s 30 -t 60 -n 1000 -c 1 "http://127.0.0.1:$tsport/gameserver/quorrel/servertimestamp.php" 2>&1 || true)
   echo "$ab_out" >>"$tmp/ab.log"
-  local median longest failed
+  local median longest failed complete
+  complete=$(echo "$ab_out" | awk '/^Complete requests/ {print $3}')
   median=$(echo "$ab_out" | awk '$1=="50%" {print $2}')
   longest=$(echo "$ab_out" | awk '$1=="100%" {print $2}')
   failed=$(echo "$ab_out" | awk '/^Failed requests/ {print $3}')
-  echo "  ab -n 1000 -c 1: median ${median:-?} ms, longest ${longest:-?} ms, failed ${failed:-?}"
+  echo "  ab -t 60 -n 1000 -c 1: ${complete:-0} complete, median ${median:-?} ms, longest ${longest:-?} ms, failed ${failed:-?}"
+  if [ -z "$complete" ]; then echo "$ab_out" | grep -iE 'error|timeout|refused' | head -2 | sed 's/^/    ab: /' || true; fi
   echo "  idle crowd at the end: $(awk '{print $1 " open, " $2 " closed by the server"}' "$tmp/crowd.state" 2>/dev/null)"
-  kill "$crowd_pid" 2>/dev/null || true
-  wait "$crowd_pid" 2>/dev/null || true
+  kill "$crowd_pid" "$ts_pid" 2>/dev/null || true
+  wait "$crowd_pid" "$ts_pid" 2>/dev/null || true
 }
 
 # Many clients (20 addresses): held open throughout, a header timeout past the run.

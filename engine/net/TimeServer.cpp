@@ -23,6 +23,7 @@
 #include <ctime>
 #include <iterator>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -324,7 +325,6 @@ public:
         sigaddset(&pipe, SIGPIPE);
         pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
 
-        nextFlush_ = SteadyClock::now() + impl_.options.logFlushInterval;
         epoll_event events[256];
         while (!impl_.stopping.load(std::memory_order_relaxed)) {
             int n = epoll_wait(epoll_, events, 256, WaitMs());
@@ -339,19 +339,26 @@ public:
                 ++timedOut_;
                 Close(*head_);
             }
-            if (now >= nextFlush_ || log_.size() >= kLogBatch) FlushLog(now);
+            if (!log_.empty() || refused_ || timedOut_) {
+                // A line waits at most the flush interval, counted from the oldest in the batch.
+                if (!flushDue_) flushDue_ = now + impl_.options.logFlushInterval;
+                if (now >= *flushDue_ || log_.size() >= kLogBatch) FlushLog();
+            }
         }
         while (head_) Close(*head_);
-        FlushLog(SteadyClock::now());
+        FlushLog();
     }
 
 private:
+    // Until the next deadline or log flush; with neither, until something happens.
     int WaitMs() const {
+        std::optional<SteadyClock::time_point> until = flushDue_;
+        if (head_ && (!until || head_->deadline < *until)) until = head_->deadline;
+        if (!until) return -1;
         auto now = SteadyClock::now();
-        auto until = nextFlush_;
-        if (head_ && head_->deadline < until) until = head_->deadline;
-        if (until <= now) return 0;
-        return int(std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count()) + 1;
+        if (*until <= now) return 0;
+        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(*until - now).count() + 1;
+        return int(std::min<decltype(ms)>(ms, 60000));
     }
 
     void Accept() {
@@ -568,7 +575,7 @@ private:
         }
     }
 
-    void FlushLog(SteadyClock::time_point now) {
+    void FlushLog() {
         // Turned away and timed-out connections are counted, not logged one by one: a flood of
         // them would otherwise bury the requests.
         if (refused_ && Log::Level() <= LogLevel::Warn)
@@ -580,7 +587,7 @@ private:
         refused_ = timedOut_ = 0;
         impl_.WriteLog(log_);
         log_.clear();
-        nextFlush_ = now + impl_.options.logFlushInterval;
+        flushDue_.reset();
     }
 
     Impl& impl_;
@@ -588,7 +595,7 @@ private:
     int spare_ = -1;
     Conn *head_ = nullptr, *tail_ = nullptr;
     std::string log_;
-    SteadyClock::time_point nextFlush_;
+    std::optional<SteadyClock::time_point> flushDue_;
     uint64_t refused_ = 0, timedOut_ = 0;
 };
 

@@ -53,9 +53,8 @@ public:
     // The moment this server would answer now.
     DateTime Now() const;
 
-    struct Impl;
-
 private:
+    struct Impl;
     TimeServerOptions options_;
     std::unique_ptr<Impl> impl_;
     std::string bind_, error_;

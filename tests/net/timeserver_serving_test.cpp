@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "engine/net/HttpGet.h"
 #include "engine/net/ServerTime.h"
 #include "engine/net/TimeServer.h"
+#include "tests/net/TestCert.h"
 
 using namespace eng;
 using namespace std::chrono_literals;
@@ -84,6 +86,16 @@ public:
         }
         return false;
     }
+
+    // True once the server has closed the connection, whatever it sent first.
+    bool Ends() {
+        auto giveUp = std::chrono::steady_clock::now() + kPatience;
+        while (std::chrono::steady_clock::now() < giveUp) {
+            if (!ReadSome()) return closed_;
+        }
+        return false;
+    }
+    const std::string& received() const { return pending_; }
 
     // Not closed by the server, and nothing waiting to be read, right now.
     bool StillOpenAndQuiet() {
@@ -367,4 +379,40 @@ TEST(TimeServerServing, TheLogHoldsEveryRequestOnceStoppedEscaped) {
         }
     }
     EXPECT_NE(log.find(" GET /gameserver/quorrel/servertimestamp.php -> 200 2030:6:1:12:"), std::string::npos);
+}
+
+TEST(TimeServerServing, OverTlsKeepsAliveAndDropsStalledOrPlainClients) {
+    auto dir = std::filesystem::temp_directory_path() / ("quorrel-serving-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    auto cert = testnet::MakeSelfSignedCert(dir.string(), "loopback", "IP:127.0.0.1,DNS:localhost");
+    TimeServerOptions o = Options();
+    o.tlsCert = cert.cert;
+    o.tlsKey = cert.key;
+    o.headerTimeout = 300ms;
+    TimeServer server(o);
+    int port = server.Start("127.0.0.1", 0);
+    ASSERT_GT(port, 0) << server.error();
+
+    // A handshake begun and never finished, and plain HTTP on the TLS port, both end.
+    Socket stalled(port), plain(port);
+    ASSERT_TRUE(stalled.Send(std::string("\x16\x03\x01\x00\xc8\x01", 6)));
+    ASSERT_TRUE(plain.Send(Get()));
+    EXPECT_TRUE(stalled.Ends());
+    EXPECT_TRUE(plain.Ends());
+    EXPECT_EQ(plain.received().find("HTTP/1.1"), std::string::npos) << plain.received();
+
+    // The game's client, several times over (on one connection where it keeps one).
+    HttpClient client;
+    HttpOptions ho;
+    ho.maxBody = kServerTimeMaxBody;
+    ho.caFile = cert.cert;
+    for (int i = 0; i < 3; ++i) {
+        HttpRequest r = client.Get(server.Url(), ho);
+        auto giveUp = std::chrono::steady_clock::now() + kPatience;
+        while (!r.state->done && std::chrono::steady_clock::now() < giveUp) client.Poll(20);
+        ASSERT_TRUE(r.state->ok) << i << ": " << r.state->error;
+        EXPECT_EQ(r.state->body.rfind("2030:6:1:12:", 0), 0u) << r.state->body;
+    }
+    server.Stop();
+    std::filesystem::remove_all(dir);
 }

@@ -145,7 +145,8 @@ import selectors, signal, socket, statistics, sys, time
 
 def hold(port, count, addresses):
     sel = selectors.DefaultSelector()
-    stats = {"open": 0, "closed": 0}
+    stats = {"closed": 0}
+    since = {}  # connection number -> when its connection was made
     def open_one(i):
         s = socket.socket()
         s.setblocking(False)
@@ -171,16 +172,19 @@ def hold(port, count, addresses):
                 if s.getsockopt(socket.SOL_SOCKET, socket.SO_ERROR):
                     sel.unregister(s); s.close(); reopen.append((time.time() + 0.1, i)); continue
                 if i % 2:
-                    s.send(b"GET /gameserver/quorrel/servertimestamp.php HTTP/1.1\r\nHost: x")
+                    try:
+                        s.send(b"GET /gameserver/quorrel/servertimestamp.php HTTP/1.1\r\nHost: x")
+                    except OSError:
+                        pass  # already shut: seen on the next read
                 sel.modify(s, selectors.EVENT_READ, [i, True])
-                stats["open"] += 1
+                since[i] = time.time()
                 continue
             try:
                 data = s.recv(4096)
             except OSError:
                 data = b""
             if not data:
-                sel.unregister(s); s.close(); stats["open"] -= 1; stats["closed"] += 1
+                sel.unregister(s); s.close(); since.pop(i, None); stats["closed"] += 1
                 reopen.append((time.time() + 0.1, i))
         now = time.time()
         due = [r for r in reopen if r[0] <= now]
@@ -189,8 +193,10 @@ def hold(port, count, addresses):
             open_one(i)
         if now - last > 0.5:
             last = now
+            # Held: open for a second at least, not merely let in by the kernel's queue.
+            held = sum(1 for t in since.values() if now - t >= 1)
             with open(sys.argv[5], "w") as f:
-                f.write(f"{stats['open']} {stats['closed']}\n")
+                f.write(f"{held} {stats['closed']}\n")
 
 def probe(port, n):
     lat, failed = [], 0

@@ -385,8 +385,6 @@ private:
                 ++refused_;
                 continue;
             }
-            int yes = 1;
-            setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
             auto* c = new Conn;
             c->fd = fd;
             c->peer = std::move(peer);
@@ -411,6 +409,8 @@ private:
                 continue;
             }
             Arm(*c);
+            // The request has usually arrived with the connection: answer it without another wait.
+            Service(*c);
         }
     }
 
@@ -446,8 +446,6 @@ private:
             if (c.handshaken) SSL_shutdown(c.ssl);
             SSL_free(c.ssl);
             ERR_clear_error();
-        } else {
-            shutdown(c.fd, SHUT_WR);
         }
         close(c.fd);  // also takes it out of the epoll set
         impl_.GiveSlot(c.peer);
@@ -664,6 +662,8 @@ int TimeServer::Start(const std::string& bind, int port) {
         // on the same port take half the requests unnoticed, so it stays off.
         int yes = 1;
         setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        // Replies go out at once, even two back to back; accepted connections inherit this.
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
         // The queue takes a burst of connections while the loops are busy; the system caps it.
         if (::bind(fd, a->ai_addr, a->ai_addrlen) == 0 && listen(fd, 65535) == 0) impl->listenFd = fd;
         else close(fd);

@@ -35,7 +35,7 @@ std::function<std::string(const std::string&)> Count(int& out, int from, int to)
 
 int main(int argc, char** argv) {
     eng::TimeServerOptions options;
-    // One loop per core serves the most; past a few the listening socket is the bottleneck.
+    // A loop per core, at most eight: the time endpoint needs no more.
     options.threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
     int headerTimeout = int(options.headerTimeout.count() / 1000);
     std::string bind = "127.0.0.1";

@@ -1,16 +1,43 @@
 // The game's time endpoint as a program of its own: it answers the current time and keeps no state.
 #include <signal.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <thread>
 
 #include "engine/core/Log.h"
 #include "engine/net/ServerTime.h"
 #include "engine/net/TimeServer.h"
 #include "engine/platform/Args.h"
 
+namespace {
+
+// Reads a whole number from..to into `out`.
+std::function<std::string(const std::string&)> Count(int& out, int from, int to) {
+    return [&out, from, to](const std::string& v) {
+        std::string wrong = "expected a whole number " + std::to_string(from) + ".." + std::to_string(to);
+        try {
+            size_t used = 0;
+            long n = std::stol(v, &used);
+            if (used != v.size() || n < from || n > to) return wrong;
+            out = int(n);
+        } catch (...) {
+            return wrong;
+        }
+        return std::string();
+    };
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     eng::TimeServerOptions options;
+    // A loop per core, at most eight: the time endpoint needs no more.
+    options.threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    int headerTimeout = int(options.headerTimeout.count() / 1000);
     std::string bind = "127.0.0.1";
     int port = 8080;
 
@@ -39,6 +66,15 @@ int main(int argc, char** argv) {
         options.tlsKey = v;
         return std::string();
     });
+    parser.Option("--threads", "N", "event loops serving connections (default: one per core, at most 8)",
+                  Count(options.threads, 1, 256));
+    parser.Option("--header-timeout", "SECONDS",
+                  "close a connection that sends no whole request this long after opening or its last reply (default 5)",
+                  Count(headerTimeout, 1, 3600));
+    parser.Option("--max-per-client", "N", "open connections one client address may hold (default 64)",
+                  Count(options.maxPerClient, 1, 1000000));
+    parser.Option("--max-connections", "N", "open connections in all (default 10000)",
+                  Count(options.maxConnections, 1, 1000000));
     parser.Flag("--utc", "answer UTC instead of the local time", [&] { options.utc = true; });
     parser.Option("--at", "Y:M:D:h:m:s", "answer this moment at start, then let it run on", [&](const std::string& v) {
         size_t colons = 0;
@@ -53,6 +89,7 @@ int main(int argc, char** argv) {
         case 1: return 0;
         default: return 2;
     }
+    options.headerTimeout = std::chrono::seconds(headerTimeout);
     if (options.tlsCert.empty() != options.tlsKey.empty()) {
         std::fprintf(stderr, "quorrel-timeserver: --tls-cert and --tls-key go together\n\n%s", parser.Usage().c_str());
         return 2;

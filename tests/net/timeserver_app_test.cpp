@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -63,6 +64,20 @@ public:
         }
         return line;
     }
+    // Reads stderr until it holds `count` line ends (or the limit), without waiting for its end.
+    std::string ReadErrLines(size_t count, std::chrono::seconds limit = std::chrono::seconds(20)) {
+        std::string text;
+        auto giveUp = std::chrono::steady_clock::now() + limit;
+        char buf[4096];
+        while (size_t(std::count(text.begin(), text.end(), '\n')) < count && std::chrono::steady_clock::now() < giveUp) {
+            pollfd p{err_, POLLIN, 0};
+            if (poll(&p, 1, 100) <= 0) continue;
+            ssize_t n = read(err_, buf, sizeof buf);
+            if (n <= 0) break;
+            text.append(buf, size_t(n));
+        }
+        return text;
+    }
     std::string ReadAllErr() {
         std::string text;
         char buf[4096];
@@ -96,6 +111,10 @@ TEST(TimeServerProgram, BadFlagsPrintUsageAndExitWith2) {
         {"--at", "2030:1:2:3:4:5:6"},
         {"--utc=yes"},
         {"--tls-cert", "server.crt"},  // a certificate without its key
+        {"--threads", "0"},
+        {"--header-timeout", "5s"},
+        {"--max-per-client", "-1"},
+        {"--max-connections", ""},
     };
     for (const auto& args : cases) {
         Child child(args);
@@ -130,4 +149,37 @@ TEST(TimeServerProgram, PrintsWhereItListensAndAnswersThere) {
     // One log line for the request.
     std::string err = child.ReadAllErr();
     EXPECT_NE(err.find(std::string("GET ") + std::string(eng::kServerTimePath) + " -> 200"), std::string::npos) << err;
+}
+
+TEST(TimeServerProgram, WritesItsLogWhileServingAndAllOfItWhenInterrupted) {
+    Child child({"--port", "0", "--threads", "2"});
+    std::string line = child.ReadLine();
+    auto at = line.find("http://127.0.0.1:");
+    ASSERT_NE(at, std::string::npos) << line;
+    std::string url = line.substr(at);
+
+    eng::HttpClient client;
+    eng::HttpOptions o;
+    o.maxBody = eng::kServerTimeMaxBody;
+    auto fetch = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            auto r = client.Get(url, o);
+            auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!r.state->done && std::chrono::steady_clock::now() < giveUp) client.Poll(20);
+            ASSERT_TRUE(r.state->ok) << r.state->error;
+        }
+    };
+    // Batched, the lines still come out while the server runs on.
+    fetch(3);
+    std::string early = child.ReadErrLines(3);
+    EXPECT_EQ(std::count(early.begin(), early.end(), '\n'), 3) << early;
+
+    // Interrupted straight after a burst, it writes out the rest before it exits.
+    fetch(40);
+    child.Signal(SIGINT);
+    EXPECT_EQ(child.Wait(), 0);
+    std::string late = child.ReadAllErr();
+    EXPECT_EQ(std::count(late.begin(), late.end(), '\n'), 40) << late;
+    EXPECT_EQ(late.rfind("[info] timeserver: 127.0.0.1 GET /gameserver/quorrel/servertimestamp.php -> 200 ", 0), 0u)
+        << late;
 }

@@ -4,7 +4,7 @@
 # tower climb under way, awards at their top) and a player at level 1 with nothing.
 #   scripts/page-sheets.sh OUT_PREFIX        (writes OUT_PREFIX-rich.jpg and OUT_PREFIX-level1.jpg)
 # QUORREL_BIN names the game to shoot (default build/ci, else build/release); QUORREL_SAVE_TOOL
-# the save inspector beside it.
+# the save inspector beside it; SHOTS_DIR, when set, keeps every single shot there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 [ $# -eq 1 ] || { echo "usage: $0 OUT_PREFIX" >&2; exit 2; }
@@ -53,6 +53,9 @@ if kind == "rich":
     d["towerData"] = {"life": 5, "goal": 950, "currentFloor": 37, "currentHighScore": 36000,
                       "highScoreFloor": 50, "highScorePoint": 2147483647,
                       "towerList": [{"gameId": g, "gameReward": k % 10} for k, g in enumerate(games)]}
+else:
+    # A level-1 player who has been here before: the three first games, no scores yet.
+    d["unlockGame"] = [{"id": i, "highScore": 0, "trophies": 0} for i in (1, 2, 7)]
 if variant == "draw":
     d["totalTimeOut"] = 30.0
 elif variant == "banked":
@@ -77,6 +80,7 @@ shots=(
   "upgrade-help||click $M/MainGroup/MainPage/PageButtons/Upgrades;wait 1;click $P/UpgradesPage/Viewport/Rows/Upgrade_U2/Help;wait 1"
   "missions||click $M/MainGroup/MainPage/PageButtons/Missions;wait 1"
   "awards||click $M/MainGroup/MainPage/PageButtons/Awards;wait 1"
+  "awards-collected||click $M/MainGroup/MainPage/PageButtons/Awards;wait 1;click $S/UnitsReward/Buttons/Close;wait 1.2"
   "tower||click $M/MainGroup/MainPage/PageButtons/Tower;wait 1"
   "slot-machine||click $M/MainGroup/MainPage/More/Shop;wait 1"
   "fragment-shop||click $M/MainGroup/MainPage/More/Shop;wait 1;click $P/Shop/Buttons/Fragments;wait 1"
@@ -126,6 +130,7 @@ sheet() {
       convert "$d/shot.png" -gravity south -background '#1E1446' -fill white -font /usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf -pointsize 26 \
         -splice 0x40 -annotate +0+6 "$name" "$d/tile.png"
       tiles+=("$d/tile.png")
+      [ -z "${SHOTS_DIR:-}" ] || { mkdir -p "$SHOTS_DIR"; cp "$d/shot.png" "$SHOTS_DIR/$kind-$name.png"; }
     else
       echo "$kind $name: no picture (see $d/log.txt)" >&2
     fi

@@ -171,7 +171,7 @@ TEST(LuckyDrawPanel, WhenTheOfferRunsOutOnlyTheCloseButtonRemains) {
     DrawPanel p;
     p.ClickChest(2);
     p.Seconds(2.1f);
-    EXPECT_EQ(p.draw->adsTimerProgressText->text, "5");
+    EXPECT_EQ(p.draw->adsTimerProgressText->text, "5s");
     p.Seconds(5.2f);
     EXPECT_FALSE(PanelWorld::Shown(p.draw->watchAds));
     EXPECT_FALSE(PanelWorld::Shown(p.draw->adsTimerProgressText));

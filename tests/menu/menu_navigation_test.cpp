@@ -274,7 +274,7 @@ TEST(MenuNavigation, ARecordFarOutOfRangeBuildsAndShowsShortFigures) {
     EXPECT_FALSE(r.Find("main.json", M + "MainGroup/MainPage/PageButtons/Tower/Lock").active);
     EXPECT_EQ(r.Named("page").back()["index"], 3);  // every page button is open
     EXPECT_EQ(r.Find("stats.json", Big + "Profile/TrophyRow/Gold/Count").text, "3");
-    EXPECT_EQ(r.Find("stats.json", Big + "Profile/Taps/Value").text, "4294967295");
+    EXPECT_EQ(r.Find("stats.json", Big + "Profile/Taps/Value").text, "4B");
 }
 
 }  // namespace

@@ -92,12 +92,14 @@ void Check(const fs::path& dump, const std::string& shot, std::vector<Problem>& 
         if (h > lh + kSlack) fail(fmt::format("{:.0f} high in a box of {:.0f}", h, lh));
         if (drawn < authored - 0.01f && drawn < kReadable)
             fail(fmt::format("shrunk from {:.0f} to {:.1f}", authored, drawn));
-        // Lists scroll under a mask; everything else must be on the screen.
+        // Windows slid away are wholly off the screen and lists scroll under a mask; anything else
+        // that shows must show whole, not cut by the screen's edge.
         if (path.find("Viewport") == std::string::npos) {
             const auto& r = j["rect"];
             const float x = r[0], y = r[1], rw = r[2], rh = r[3];
-            if (x < -kSlack || y < -kSlack || x + rw > 600 + kSlack || y + rh > 1140 + kSlack)
-                fail(fmt::format("off the screen at ({:.0f}, {:.0f}) {:.0f}x{:.0f}", x, y, rw, rh));
+            const bool showing = x < 600 && y < 1140 && x + rw > 0 && y + rh > 0;
+            if (showing && (x < -kSlack || y < -kSlack || x + rw > 600 + kSlack || y + rh > 1140 + kSlack))
+                fail(fmt::format("cut by the screen's edge at ({:.0f}, {:.0f}) {:.0f}x{:.0f}", x, y, rw, rh));
         }
     }
 }

@@ -183,3 +183,29 @@ void WalkEvery(const std::string& record, const std::function<std::shared_ptr<Sa
 TEST(PageLayout, EveryTextFitsWithTheLargestValuesARecordHolds) { WalkEvery("rich", Rich); }
 
 TEST(PageLayout, EveryTextFitsWithAnEmptyRecord) { WalkEvery("empty", Empty); }
+
+TEST(PageLayout, ALockNoteNamesItsPageAndCoversNoControl) {
+    struct Case {
+        const char* button;
+        const char* page;
+    };
+    for (Case c : {Case{"Upgrades", "Upgrades"}, Case{"Missions", "Missions"}, Case{"Awards", "Awards"},
+                   Case{"Tower", "tower"}}) {
+        Session s(std::string("lock-note-") + c.button);
+        s.WriteSave(*Empty());
+        menutest::Run r = s.Play("wait 2.5\nclick " + Main + "PageButtons/" + c.button + "\nwait 0.5\ndump {dir}/note.json\nquit\n");
+        ASSERT_EQ(r.status, 0) << r.output;
+        Node note = r.Find("note.json", M + "Toast");
+        Node label = r.Find("note.json", M + "Toast/Label");
+        EXPECT_NE(label.text.find(c.page), std::string::npos) << label.text;
+        EXPECT_NE(label.text.find("level"), std::string::npos) << label.text;
+        for (const char* control : {"PageButtons/Upgrades", "PageButtons/Missions", "PageButtons/Awards", "PageButtons/Tower",
+                                    "PageButtons/Upgrades/Caption", "PageButtons/Tower/Caption", "More/Shop",
+                                    "More/Shop/Caption", "More/Gift/Caption", "More/Ranking/Caption", "Settings", "Exit"}) {
+            Node n = r.Find("note.json", Main + control);
+            ASSERT_TRUE(n.found) << control;
+            const bool apart = n.x + n.w <= note.x || note.x + note.w <= n.x || n.y + n.h <= note.y || note.y + note.h <= n.y;
+            EXPECT_TRUE(apart) << c.button << ": the note covers " << control;
+        }
+    }
+}

@@ -183,3 +183,20 @@ TEST(LuckyDrawPanel, WhenTheOfferRunsOutOnlyTheCloseButtonRemains) {
     p.Back();
     EXPECT_EQ(p.completes, 1);
 }
+
+TEST(LuckyDrawPanel, TheHintWaitsForTheBurstAndTheChestsAreExplainedUntilThePick) {
+    DrawPanel p;
+    ASSERT_NE(p.draw->insideText, nullptr);
+    EXPECT_TRUE(PanelWorld::Shown(p.draw->insideText)) << "the space under the chests says what they hold";
+    p.ClickChest(0);
+    EXPECT_FALSE(PanelWorld::Shown(p.draw->insideText)) << "the buttons take its place";
+    p.Seconds(1.3f);  // the prize is paid and its burst is flying up past the hint line
+    ASSERT_EQ(p.Count("luckydraw.pick"), 1);
+    EXPECT_EQ(p.draw->hintText->text, "") << "no words under the burst";
+    p.Seconds(0.9f);
+    EXPECT_NE(p.draw->hintText->text.find("You won"), std::string::npos) << p.draw->hintText->text;
+    p.Back();
+    p.Seconds(0.5f);
+    p.draw->InitLuckyDraw();
+    EXPECT_TRUE(PanelWorld::Shown(p.draw->insideText)) << "a new opening explains the chests again";
+}

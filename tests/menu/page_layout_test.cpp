@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <tuple>
 
 #include "core/Data.h"
 #include "engine/core/Clock.h"
@@ -155,6 +156,21 @@ std::vector<Walk> Walks() {
     };
 }
 
+// The size a text was drawn at in a dump, 0 when it was not drawn.
+float DrawnSize(const fs::path& dump, const std::string& path) {
+    json tree = json::parse(Slurp(dump), nullptr, false);
+    std::vector<const json*> stack;
+    for (auto& r : tree["roots"]) stack.push_back(&r);
+    while (!stack.empty()) {
+        const json& j = *stack.back();
+        stack.pop_back();
+        if (j.value("path", "") == path) return j.contains("font") && j.value("active", false) ? float(j["font"][1]) : 0.f;
+        if (j.contains("children"))
+            for (auto& c : j["children"]) stack.push_back(&c);
+    }
+    return 0;
+}
+
 void WalkEvery(const std::string& record, const std::function<std::shared_ptr<SaveFile::Data>()>& make) {
     std::vector<Problem> problems;
     int checked = 0;
@@ -172,6 +188,18 @@ void WalkEvery(const std::string& record, const std::function<std::shared_ptr<Sa
         for (auto& [shot, lines] : walk.steps) {
             ASSERT_TRUE(fs::exists(s.dir() / (shot + ".json"))) << record << " " << shot << "\n" << r.output;
             Check(s.dir() / (shot + ".json"), shot, problems, checked);
+        }
+        // The video offer and the close button of a reward panel speak in one size.
+        for (auto [inWalk, shot, panel] : {std::tuple{"rewards", "fragment-reward", "FragmentReward"},
+                                           std::tuple{"rewards", "units-reward", "UnitsReward"},
+                                           std::tuple{"lucky-draw", "lucky-draw-after", "LuckyDraw"}}) {
+            if (walk.name != inWalk) continue;
+            const fs::path dump = s.dir() / (std::string(shot) + ".json");
+            const std::string buttons = Small + panel + "/Buttons/";
+            const float offer = DrawnSize(dump, buttons + "WatchAds/Label"), close = DrawnSize(dump, buttons + "Close/Label");
+            EXPECT_GT(close, 0) << record << " " << shot << ": no close label drawn";
+            EXPECT_GT(offer, 0) << record << " " << shot << ": no video offer drawn";
+            EXPECT_NEAR(offer, close, 0.01f) << record << " " << shot << ": the offer's label is another size";
         }
     }
     EXPECT_GT(checked, 200) << record << ": too few texts were drawn to judge the layout";

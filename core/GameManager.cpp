@@ -5,6 +5,7 @@
 #include "core/AchievementDatabase.h"
 #include "core/AudioManager.h"
 #include "core/GameDatabase.h"
+#include "core/NumberFormat.h"
 #include "core/RewardedAds.h"
 #include "core/UpgradeDatabase.h"
 #include "engine/input/Input.h"
@@ -65,9 +66,6 @@ float GameManager::GetUpgradeBonus(const std::string& id, int level) const {
     return data->reward[size_t(level - 1)];
 }
 
-std::string GameManager::ChangeValueFormat(int value) {
-    std::string s = std::to_string(value);
-    if (s.size() >= 4 && s.size() <= 6) return std::to_string(value / 1000) + "K";
-    if (s.size() >= 7 && s.size() <= 9) return std::to_string(value / 1000000) + "M";
-    return s;
-}
+// Ten-digit values read as billions and negatives keep their sign: counting characters would show
+// 2147483647 as it is (too wide for any pill) and -150 as "0K".
+std::string GameManager::ChangeValueFormat(int value) { return NumberFormat::Short(value); }

@@ -4,6 +4,7 @@
 
 #include "core/GameDatabase.h"
 #include "core/GameManager.h"
+#include "core/NumberFormat.h"
 #include "core/RewardedAds.h"
 #include "engine/core/Events.h"
 #include "engine/core/Log.h"
@@ -148,10 +149,7 @@ void MenuManager::ExitGame() {
     eng::Device::Quit();
 }
 
-std::string MenuManager::FormatCount(uint64_t value) {
-    if (value >= 1'000'000'000ULL) return std::to_string(value / 1'000'000'000ULL) + "B";
-    return GameManager::ChangeValueFormat(int(value));
-}
+std::string MenuManager::FormatCount(uint64_t value) { return NumberFormat::Short(value); }
 
 void MenuManager::DisplayMainMenuStatus() {
     const SaveFile::Data* d = services_.record();
@@ -187,10 +185,10 @@ void MenuManager::DisplayPlayerStatus() {
     SetText(textStatsGameCompletion,
             CompletionText(trophies, browser_.gameDataList ? int(browser_.gameDataList->size()) : 0));
     SetText(textStatsGamesUnlocked, std::to_string(games));
-    SetText(textStatsTotalExperience, std::to_string(d->exp));
-    SetText(textStatsTotalButtonsTapped, std::to_string(d->totalTapCounts));
-    SetText(textStatsTotalGamesPlayed, std::to_string(d->totalGamesPlayed));
-    SetText(textStatsTotalDaysOfPlay, std::to_string(d->totalDaysPlayed));
+    SetText(textStatsTotalExperience, NumberFormat::Short(d->exp));
+    SetText(textStatsTotalButtonsTapped, NumberFormat::Short(d->totalTapCounts));
+    SetText(textStatsTotalGamesPlayed, NumberFormat::Short(d->totalGamesPlayed));
+    SetText(textStatsTotalDaysOfPlay, NumberFormat::Short(d->totalDaysPlayed));
 }
 
 void MenuManager::ShowToast(const std::string& text) {

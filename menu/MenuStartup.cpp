@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/core/Clock.h"
 #include "engine/core/Events.h"
 #include "engine/ui/Widgets.h"
 
@@ -32,6 +33,9 @@ void SetActive(eng::Object* o, bool on) {
 }
 
 bool firstBuildOfProcess = true;
+constexpr float kLeastTrying = 0.8f;  // seconds
+constexpr float kSpinSpeed = 300.f;   // degrees a second, clockwise
+constexpr const char* kTryingLabel = "Trying…";
 }  // namespace
 
 void MenuStartup::Bind(eng::Binder& b) {
@@ -70,6 +74,17 @@ void MenuStartup::Start(bool menuBuilt) {
 
 void MenuStartup::LateUpdate(bool menuBuilt) {
     KeepCoverCallbacks(menuBuilt);
+    if (trying_) {
+        tryingFor_ += eng::Time::deltaTime();
+        for (eng::Object* notice : {objectServerDown, objectInternetDown})
+            if (eng::Object* icon = notice ? notice->FindPath("Panel/Retry/Icon") : nullptr)
+                icon->rect().localRotation -= kSpinSpeed * eng::Time::deltaTime();
+        if (pendingFailure_ >= 0 && tryingFor_ >= kLeastTrying) {
+            const int option = pendingFailure_;
+            ShowTrying(false);
+            ShowFailure(option);
+        }
+    }
     if (!buildPending_) return;
     buildPending_ = false;
     CloseLoading();
@@ -78,6 +93,7 @@ void MenuStartup::LateUpdate(bool menuBuilt) {
 
 void MenuStartup::ConnectedToServer() {
     if (!services_.save || !services_.save->loadSuccessful) return;
+    ShowTrying(false);
     SetActive(objectServerDown, false);
     SetActive(objectInternetDown, false);
     CloseLoading();
@@ -85,19 +101,45 @@ void MenuStartup::ConnectedToServer() {
 }
 
 void MenuStartup::ConnectionFail(int option) {
+    if (trying_ && tryingFor_ < kLeastTrying) {
+        pendingFailure_ = option;
+        return;
+    }
+    ShowTrying(false);
+    ShowFailure(option);
+}
+
+void MenuStartup::ShowFailure(int option) {
     if (textConnecting) textConnecting->obj().SetActive(false);
-    if (option == 1) SetActive(objectServerDown, true);
-    else if (option == 0) SetActive(objectInternetDown, true);
+    SetActive(objectServerDown, option == 1);
+    SetActive(objectInternetDown, option == 0);
 }
 
 void MenuStartup::RetryConnection() {
-    if (!services_.save) return;
+    if (!services_.save || trying_) return;
     services_.Click();
     if (!services_.save->RetryServerTime()) return;
-    SetActive(objectServerDown, false);
-    SetActive(objectInternetDown, false);
-    if (textConnecting) textConnecting->obj().SetActive(true);
+    // The notice stays up with its button spinning: one message, and a sign that it is trying.
+    ShowTrying(true);
     eng::Events::Emit("startup.retry");
+}
+
+void MenuStartup::ShowTrying(bool on) {
+    if (on == trying_) return;
+    trying_ = on;
+    tryingFor_ = 0;
+    pendingFailure_ = -1;
+    for (eng::Object* notice : {objectServerDown, objectInternetDown}) {
+        eng::Object* retry = notice ? notice->FindPath("Panel/Retry") : nullptr;
+        if (!retry) continue;
+        if (auto* button = retry->GetComponent<eng::Button>()) button->interactable = !on;
+        if (eng::Object* label = retry->FindPath("Label"))
+            if (auto* text = label->GetComponent<eng::Text>()) {
+                if (on) retryLabel_ = text->text;
+                text->SetText(on ? kTryingLabel : retryLabel_);
+            }
+        if (eng::Object* icon = retry->FindPath("Icon")) icon->rect().localRotation = 0;
+    }
 }
 
 void MenuStartup::CloseLoading() {

@@ -52,8 +52,16 @@ public:
 private:
     // The loading cover writes its own notes into the same slots when it starts: both are kept.
     void KeepCoverCallbacks(bool menuBuilt);
+    // While a retry is out, the notices' Retry buttons spin and say so; a refusal that comes back
+    // at once still shows the spin for a moment, or the press would look ignored.
+    void ShowTrying(bool on);
+    void ShowFailure(int option);
 
     eng::Component& owner_;
     const MenuServices& services_;
     bool buildPending_ = false;
+    bool trying_ = false;
+    float tryingFor_ = 0;
+    int pendingFailure_ = -1;  // a failure that came back while the spin was still showing
+    std::string retryLabel_;
 };

@@ -10,7 +10,7 @@ class Text;
 class CanvasGroup;
 }  // namespace eng
 
-// A short note that fades in over everything, stays a moment and fades out ("Opens at level 4").
+// A short note that fades in over everything, stays a moment and fades out ("Upgrades open at level 4").
 // A new note replaces the one showing.
 class Toast : public eng::Component {
 public:

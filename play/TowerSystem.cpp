@@ -6,6 +6,7 @@
 #include "core/AudioManager.h"
 #include "core/GameDatabase.h"
 #include "core/GameManager.h"
+#include "core/NumberFormat.h"
 #include "core/SaveManager.h"
 #include "engine/core/Events.h"
 #include "engine/core/Log.h"
@@ -280,11 +281,11 @@ void TowerSystem::LayoutRows() {
 }
 
 void TowerSystem::ShowTexts(int bestFloor, int bestPoint) {
-    if (targetPointText) targetPointText->SetText(std::to_string(towerData->goal) + " PTS");
+    if (targetPointText) targetPointText->SetText(NumberFormat::Short(towerData->goal) + " PTS");
     if (recordHighestFloor) recordHighestFloor->SetText(std::to_string(bestFloor) + "F");
-    if (recordHighScore) recordHighScore->SetText(std::to_string(bestPoint));
-    if (recordLife) recordLife->SetText("X" + std::to_string(towerData->life));
-    if (climbScoreText) climbScoreText->SetText(std::to_string(towerData->currentHighScore));
+    if (recordHighScore) recordHighScore->SetText(NumberFormat::Short(bestPoint));
+    if (recordLife) recordLife->SetText("X" + NumberFormat::Short(towerData->life));
+    if (climbScoreText) climbScoreText->SetText(NumberFormat::Short(towerData->currentHighScore));
     if (playLabel) {
         try {
             playLabel->SetText(fmt::format(fmt::runtime(playFormat), towerData->currentFloor));

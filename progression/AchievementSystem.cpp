@@ -6,6 +6,7 @@
 
 #include "core/AudioManager.h"
 #include "core/GameManager.h"
+#include "core/NumberFormat.h"
 #include "core/SaveManager.h"
 #include "engine/core/Events.h"
 #include "engine/core/Log.h"
@@ -38,8 +39,8 @@ void SetText(eng::Object* row, std::string_view name, const std::string& text) {
 }
 
 std::string RewardAmountText(const AchievementLevel& l) {
-    if (l.rewardId == 2 || l.rewardId >= 3) return "+" + std::to_string(l.reward);
-    return "+" + GameManager::ChangeValueFormat(l.reward);
+    if (l.rewardId == 2 || l.rewardId >= 3) return "+" + NumberFormat::Short(l.reward);
+    return "+" + NumberFormat::Short(l.reward);
 }
 }  // namespace
 
@@ -151,8 +152,8 @@ void AchievementSystem::DisplayAchievement(int _index, float _amount, const Achi
         SetText(row, "TX_Target", "MAX");
         if (bar) bar->fillAmount = 1;
     } else {
-        SetText(row, "TX_Current", GameManager::ChangeValueFormat(int(_amount)));
-        SetText(row, "TX_Target", GameManager::ChangeValueFormat(int(l.Goal)));
+        SetText(row, "TX_Current", NumberFormat::Short(double(_amount)));
+        SetText(row, "TX_Target", NumberFormat::Short(double(l.Goal)));
         if (bar) bar->fillAmount = std::clamp(_amount / l.Goal, 0.f, 1.f);
     }
     if (auto* trophy = PieceOf<eng::Image>(row, "IMG_Trophy")) trophy->SetPicture(l.trophy);
@@ -178,12 +179,14 @@ void AchievementSystem::DisplayAchievement(int _index, float _amount, const Achi
         if (auto* t = reward->GetComponent<eng::Text>()) t->SetText(RewardAmountText(l));
         Show(reward, !_complete);
     }
+    // A finished ladder has no next prize: its chip goes too rather than stand empty.
+    if (eng::Object* chip = FindBelow(row, "Reward")) Show(chip, !_complete);
 }
 
 std::string AchievementSystem::BonusType(const AchievementLevel& _data) const {
     switch (_data.rewardId) {
-        case 0: return GameManager::ChangeValueFormat(_data.reward) + " EXP";
-        case 1: return GameManager::ChangeValueFormat(_data.reward) + " Points";
+        case 0: return NumberFormat::Short(_data.reward) + " EXP";
+        case 1: return NumberFormat::Short(_data.reward) + " Points";
         case 2: return std::to_string(_data.reward) + " Coins";
         default: return {};
     }

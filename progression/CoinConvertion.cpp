@@ -1,6 +1,7 @@
 #include "progression/CoinConvertion.h"
 
 #include "core/GameManager.h"
+#include "core/NumberFormat.h"
 #include "engine/scene/Registry.h"
 
 QUORREL_COMPONENT(Convertor);
@@ -11,7 +12,7 @@ void Convertor::bind(eng::Binder& b) {
     b.value("amount", amount);
 }
 
-std::string Convertor::QuantityText() const { return GameManager::ChangeValueFormat(totalAmount); }
+std::string Convertor::QuantityText() const { return NumberFormat::Short(totalAmount); }
 
 void CoinConvertion::bind(eng::Binder& b) {
     CoinShopWindow::bind(b);

@@ -6,6 +6,7 @@
 
 #include "core/AudioManager.h"
 #include "core/GameManager.h"
+#include "core/NumberFormat.h"
 #include "core/SaveManager.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Events.h"
@@ -84,7 +85,7 @@ void ExperienceProgress::InitExperience() {
     // A negative banked amount is not experience the player can be given; it is cleared unpaid.
     rewardProgress = data ? float(std::max(0, data->rewardExp)) : 0.f;
     level = data ? std::max<uint32_t>(data->level, 1) : 1;
-    if (rewardText) rewardText->SetText(fmt::format("+{} XP", GameManager::ChangeValueFormat(int(rewardProgress))));
+    if (rewardText) rewardText->SetText(fmt::format("+{} XP", NumberFormat::Short(double(rewardProgress))));
     DisplayProgress(float((double(levelingProgress) - LevelStart(level)) / Requirement(level)), level);
 
     eng::World* w = world();

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "core/GameManager.h"
+#include "core/NumberFormat.h"
 #include "core/RewardedAds.h"
 #include "core/SaveManager.h"
 #include "engine/core/Events.h"
@@ -65,7 +66,7 @@ void FragmentReward::DisplayReward(int _index) {
     if (!row) return;
     const int32_t amount = fragmentAmountList[size_t(_index)];
     if (eng::Object* t = row->Find("TX_Amount"))
-        if (auto* text = t->GetComponent<eng::Text>()) text->SetText(std::to_string(amount));
+        if (auto* text = t->GetComponent<eng::Text>()) text->SetText(NumberFormat::Short(amount));
     if (eng::Object* i = row->Find("IMG_Item"))
         if (auto* img = i->GetComponent<eng::Image>()) {
             size_t pic = size_t(_index) + 3;

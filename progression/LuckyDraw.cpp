@@ -4,6 +4,7 @@
 
 #include "core/AudioManager.h"
 #include "core/GameManager.h"
+#include "core/NumberFormat.h"
 #include "core/RewardedAds.h"
 #include "core/SaveManager.h"
 #include "engine/anim/Animator.h"
@@ -53,6 +54,7 @@ void LuckyDraw::bind(eng::Binder& b) {
     b.prefab("chestObject", chestObject);
     b.ref("chestPanel", chestPanel);
     b.ref("hintText", hintText);
+    b.ref("insideText", insideText);
 }
 
 void LuckyDraw::Awake() { TakeServices(); }
@@ -112,6 +114,7 @@ void LuckyDraw::InitLuckyDraw() {
     RegenerateItem();
     RewardPanelKit::BindClick(watchAds, [this] { WatchAdsPressed(); });
     Hint("Pick a chest!");
+    RewardPanelKit::Show(insideText, true);
     std::vector<int> prizes;
     for (auto& c : itemChestList) prizes.push_back(c.itemId);
     eng::Events::Emit("luckydraw.open", {{"prizes", prizes}});
@@ -172,6 +175,7 @@ void LuckyDraw::ButtonOpenChest(int _chestIndex) {
     isRewardsGet = true;
     ShowButtons(false);
     Hint("");
+    RewardPanelKit::Show(insideText, false);
     opening_ = StartRoutine(OpenChest(_chestIndex), "OpenChest");
 }
 
@@ -191,8 +195,10 @@ eng::Routine LuckyDraw::OpenChest(int _chestIndex) {
     co_await eng::Wait(0.5f);
     if (audioManager) audioManager->PlaySound(kPrizeSound);
     co_await eng::Wait(0.5f);
+    wonHint_.clear();
     GetRewards(chest->itemId);
     co_await eng::Wait(1.f);
+    Hint(wonHint_);
     for (auto& c : itemChestList) {
         if (c.boxIndex == _chestIndex || !c.alive() || !c.chestAnimator) continue;
         if (MenuAnimation* anim = Animation()) anim->RevealChest(c.chestAnimator);
@@ -221,13 +227,13 @@ void LuckyDraw::GetRewards(int _rewardsIndex) {
             amount = eng::Random::Global().Range(1000, 3001);
             burst(amount / kBurstDivisor, transEXP);
             if (saveManager) saveManager->UpdateRewardExp(amount);
-            won = fmt::format("+{} XP", GameManager::ChangeValueFormat(amount));
+            won = fmt::format("+{} XP", NumberFormat::Short(amount));
             break;
         case 1:
             amount = eng::Random::Global().Range(1000, 3001);
             burst(amount / kBurstDivisor, transPoints);
             if (saveManager) saveManager->UpdateRewardPoint(amount);
-            won = fmt::format("+{} points", GameManager::ChangeValueFormat(amount));
+            won = fmt::format("+{} points", NumberFormat::Short(amount));
             break;
         case 2:
             amount = 1;
@@ -256,7 +262,8 @@ void LuckyDraw::GetRewards(int _rewardsIndex) {
             RewardPanelKit::Show(label, !won.empty());
         }
     }
-    Hint(won.empty() ? std::string() : fmt::format("You won {}!", won));
+    // Said once the burst has flown past the hint line (see OpenChest), not under it.
+    wonHint_ = won.empty() ? std::string() : fmt::format("You won {}!", won);
     eng::Events::Emit("luckydraw.pick",
                       {{"chest", selectedChestIndex}, {"kind", _rewardsIndex}, {"amount", amount}, {"second", isAdsWatched}});
 }

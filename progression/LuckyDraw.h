@@ -70,6 +70,7 @@ public:
 
     // Look only: the line that tells the player what to do and what they won.
     eng::Text* hintText = nullptr;
+    eng::Text* insideText = nullptr;  // what the chests may hold, under them until one is picked
 
     void bind(eng::Binder& b) override;
     void Awake() override;
@@ -101,5 +102,6 @@ private:
 
     bool open_ = false;
     std::string prizeHint_;  // what the first pick won, said again once the offer is gone
+    std::string wonHint_;    // what this pick won, said when its burst is over
     eng::RoutineScheduler::Id opening_ = 0;
 };

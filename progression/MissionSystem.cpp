@@ -7,6 +7,7 @@
 #include "core/AudioManager.h"
 #include "core/GameDatabase.h"
 #include "core/GameManager.h"
+#include "core/NumberFormat.h"
 #include "core/SaveManager.h"
 #include "engine/core/Events.h"
 #include "engine/core/Log.h"
@@ -249,8 +250,8 @@ void MissionSystem::InitProgressMission() {
         if (size_t(slot) < pMissionProgress.size() && pMissionProgress[size_t(slot)])
             pMissionProgress[size_t(slot)]->fillAmount = std::min(1.f, float(m->current) / float(m->target));
         if (size_t(slot) < pMissionCount.size() && pMissionCount[size_t(slot)])
-            pMissionCount[size_t(slot)]->SetText(GameManager::ChangeValueFormat(int(std::min<uint32_t>(m->current, INT32_MAX))) +
-                                                 " / " + GameManager::ChangeValueFormat(int(m->target)));
+            pMissionCount[size_t(slot)]->SetText(NumberFormat::Short(m->current) + " / " +
+                                                 NumberFormat::Short(m->target));
     }
 }
 

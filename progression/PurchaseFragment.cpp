@@ -4,6 +4,7 @@
 
 #include "core/AudioManager.h"
 #include "core/GameManager.h"
+#include "core/NumberFormat.h"
 #include "core/SaveManager.h"
 #include "engine/core/Events.h"
 #include "engine/core/Log.h"
@@ -115,7 +116,7 @@ void CoinShopWindow::Init() {
         purchaseButton->onClick.RemoveAllListeners();
         purchaseButton->onClick.AddListener([this] { Confirm(); });
     }
-    if (balanceText) balanceText->SetText(std::to_string(Coins()));
+    if (balanceText) balanceText->SetText(NumberFormat::Short(Coins()));
     open_ = true;
     totalPrice = 0;
     DisplayPrice(0);
@@ -123,7 +124,7 @@ void CoinShopWindow::Init() {
 
 void CoinShopWindow::DisplayPrice(int _price) {
     totalPrice += _price;
-    if (priceTagText) priceTagText->SetText(std::to_string(totalPrice));
+    if (priceTagText) priceTagText->SetText(NumberFormat::Short(totalPrice));
     CheckEnoughCoin();
 }
 
@@ -187,7 +188,7 @@ void CoinShopWindow::Confirm() {
     ClearRows();
     totalPrice = 0;
     if (priceTagText) priceTagText->SetText("0");
-    if (balanceText) balanceText->SetText(std::to_string(Coins()));
+    if (balanceText) balanceText->SetText(NumberFormat::Short(Coins()));
     std::weak_ptr<bool> alive = aliveToken();
     if (auto done = purchaseCallback) done();
     if (auto a = alive.lock(); a && *a) CheckEnoughCoin();

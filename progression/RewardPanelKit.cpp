@@ -52,7 +52,8 @@ eng::Object* Instantiate(const eng::Template& t, eng::Object* parent) {
 }
 
 void WriteCountdown(eng::Text* text, eng::Image* ring, float value) {
-    if (text) text->SetText(std::to_string(int(std::floor(value))));
+    // Seconds left on the video offer, with their unit: a bare digit on a button reads as a badge.
+    if (text) text->SetText(std::to_string(int(std::floor(value))) + "s");
     if (ring) ring->fillAmount = std::clamp((value - 1.f) / kOfferSeconds, 0.f, 1.f);
 }
 

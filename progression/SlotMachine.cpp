@@ -9,6 +9,7 @@
 #include "core/GameData.h"
 #include "core/GameDatabase.h"
 #include "core/GameManager.h"
+#include "core/NumberFormat.h"
 #include "core/SaveManager.h"
 #include "engine/core/Events.h"
 #include "engine/core/Random.h"
@@ -71,9 +72,9 @@ void SlotMachine::Display() {
     RewardPanelKit::Show(option2Btn, left > 1);
     RewardPanelKit::Show(option1Btn, left > 0);
     RewardPanelKit::Show(soldOut, left == 0);
-    if (option2PriceText) option2PriceText->SetText(std::to_string(kPrice * left));
+    if (option2PriceText) option2PriceText->SetText(NumberFormat::Short(int64_t(kPrice) * int64_t(left)));
     if (option2AmountText) option2AmountText->SetText(fmt::format("BUY {}", left));
-    if (premiumGames) premiumGames->SetText(std::to_string(left));
+    if (premiumGames) premiumGames->SetText(NumberFormat::Short(int64_t(left)));
 }
 
 void SlotMachine::Afford(eng::Button* button, eng::Text* price, eng::Image* coin, bool ok, const SlotMachine& self) {
@@ -95,7 +96,7 @@ void SlotMachine::CheckEnoughCoin() {
     TakeServices();
     const uint64_t coins = saveManager && saveManager->playerData ? saveManager->playerData->coins : 0;
     if (coinsText)
-        coinsText->SetText(fmt::format("You have {} {}", GameManager::ChangeValueFormat(int(std::min<uint64_t>(coins, INT32_MAX))),
+        coinsText->SetText(fmt::format("You have {} {}", NumberFormat::Short(coins),
                                        coins == 1 ? "coin" : "coins"));
     Afford(option1Btn, option1PriceText, option1CoinImage, coins >= uint64_t(kPrice), *this);
     Afford(option2Btn, option2PriceText, option2CoinImage, coins >= uint64_t(kPrice) * gameDataList.size(), *this);

@@ -53,11 +53,31 @@ void UnitsReward::InitUnitsReward() {
     golds = data ? std::max(0, data->rewardCoins) : 0;
     if (rewardPoint) rewardPoint->SetText(std::to_string(points));
     if (rewardGold) rewardGold->SetText(std::to_string(golds));
+    ShowRows();
 
     RewardPanelKit::OpenVideoOffer(*this);
 
     CountUp(0, points, 0, golds);
     eng::Events::Emit("units.open", {{"points", points}, {"coins", golds}});
+}
+
+// A prize of nothing is no news: its row is left out and the other one takes the middle. Doubling
+// keeps a zero at zero, so the rows stay as they are for the whole opening.
+void UnitsReward::ShowRows() {
+    eng::Object* pointRow = rewardPoint ? rewardPoint->obj().parent() : nullptr;
+    eng::Object* goldRow = rewardGold ? rewardGold->obj().parent() : nullptr;
+    if (!pointRow || !goldRow || pointRow == goldRow) return;
+    if (!rowsPlaced_) {
+        pointRowY_ = pointRow->rect().anchoredPosition.y;
+        goldRowY_ = goldRow->rect().anchoredPosition.y;
+        rowsPlaced_ = true;
+    }
+    const bool showPoints = points != 0 || golds == 0, showGolds = golds != 0 || points == 0;
+    const float middle = (pointRowY_ + goldRowY_) * 0.5f;
+    pointRow->SetActive(showPoints);
+    goldRow->SetActive(showGolds);
+    pointRow->rect().anchoredPosition.y = showGolds ? pointRowY_ : middle;
+    goldRow->rect().anchoredPosition.y = showPoints ? goldRowY_ : middle;
 }
 
 void UnitsReward::CountUp(int32_t fromPoints, int32_t toPoints, int32_t fromGolds, int32_t toGolds) {

@@ -52,11 +52,14 @@ private:
     void TakeServices();
     void HideCountdown();
     void CountUp(int32_t fromPoints, int32_t toPoints, int32_t fromGolds, int32_t toGolds);
+    void ShowRows();
     void StopCount();
 
     bool open_ = false;
     bool bonusTaken_ = false;
     bool countSound_ = false;
+    bool rowsPlaced_ = false;
+    float pointRowY_ = 0, goldRowY_ = 0;
     eng::TweenId pointTween_ = 0;
     eng::TweenId goldTween_ = 0;
     eng::Weak<eng::Component> audioAlive_;

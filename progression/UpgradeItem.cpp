@@ -5,6 +5,7 @@
 
 #include "core/AudioManager.h"
 #include "core/GameManager.h"
+#include "core/NumberFormat.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Events.h"
 #include "engine/scene/Registry.h"
@@ -177,9 +178,9 @@ void UpgradeItem::DisplayProgress(std::shared_ptr<UpgradedData> _record, std::ar
             SetText(upgradeFragmentTotal[size_t(p)], "-");
             SetText(upgradeFragmentAmount[size_t(p)], "-");
         } else {
-            SetText(upgradeFragmentTotal[size_t(p)], GameManager::ChangeValueFormat(PartAmount(p, level)));
+            SetText(upgradeFragmentTotal[size_t(p)], NumberFormat::Short(PartAmount(p, level)));
             SetText(upgradeFragmentAmount[size_t(p)],
-                    GameManager::ChangeValueFormat(_record->fragmentAmount[size_t(p)]));
+                    NumberFormat::Short(_record->fragmentAmount[size_t(p)]));
         }
         if (upgradeFragmentIcon[size_t(p)] && size_t(p) < upgradeData->requireItems.size())
             upgradeFragmentIcon[size_t(p)]->SetPicture(upgradeData->requireItems[size_t(p)].image);

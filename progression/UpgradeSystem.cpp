@@ -5,6 +5,7 @@
 
 #include "core/AudioManager.h"
 #include "core/GameManager.h"
+#include "core/NumberFormat.h"
 #include "core/SaveManager.h"
 #include "engine/core/Events.h"
 #include "engine/core/Log.h"
@@ -260,7 +261,7 @@ void UpgradeSystem::ProcessUpgrade(int _index, int _parts) {
         anim->FragmentConsume(part.image, from ? MenuAnimation::WorldPosition(from) : eng::Vec2{},
                               MenuAnimation::WorldPosition(row->upgradeIcon ? &row->upgradeIcon->obj() : &row->obj()));
 
-    if (pointAmount) pointAmount->SetText(std::to_string(saveManager->playerData->points));
+    if (pointAmount) pointAmount->SetText(NumberFormat::Short(saveManager->playerData->points));
     DisplayFragmentList();
     SaveUpgrade(rec);
 }
@@ -310,8 +311,8 @@ void UpgradeSystem::DisplayFragmentList() {
     if (!data.fragmentList) data.fragmentList.emplace(7, 0);
     collectedfragments = &*data.fragmentList;
     for (size_t k = 0; k < fragmentAmountList.size() && k < collectedfragments->size(); ++k)
-        if (fragmentAmountList[k]) fragmentAmountList[k]->SetText(std::to_string((*collectedfragments)[k]));
-    if (pointAmount) pointAmount->SetText(std::to_string(data.points));
+        if (fragmentAmountList[k]) fragmentAmountList[k]->SetText(NumberFormat::Short((*collectedfragments)[k]));
+    if (pointAmount) pointAmount->SetText(NumberFormat::Short(data.points));
 }
 
 void UpgradeSystem::ShowHelpInfo(const std::string& _info, const std::string& _bonus) {

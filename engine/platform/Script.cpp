@@ -215,7 +215,13 @@ static nlohmann::json DumpObject(const Object& o) {
     float y0 = std::min({a.y, b.y, c.y, d.y}), y1 = std::max({a.y, b.y, c.y, d.y});
     auto round2 = [](float v) { return std::round(v * 100.f) / 100.f; };
     j["rect"] = {round2(x0), round2(y0), round2(x1 - x0), round2(y1 - y0)};
-    if (auto* t = o.GetComponent<Text>()) j["text"] = t->text;
+    if (auto* t = o.GetComponent<Text>()) {
+        j["text"] = t->text;
+        // What the last frame made of it, for layout checks: authored size, drawn size and extent.
+        const auto& fit = t->lastFit();
+        j["font"] = {round2(t->fontSize), round2(fit.size), round2(fit.width), round2(fit.height), fit.lines};
+        j["localSize"] = {round2(r.w), round2(r.h)};
+    }
     auto kids = nlohmann::json::array();
     for (auto& ch : o.children())
         if (!ch->destroyed()) kids.push_back(DumpObject(*ch));

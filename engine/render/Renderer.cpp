@@ -366,8 +366,8 @@ float Renderer::MeasureText(const std::string& utf8, FontFace face, float size) 
     return float(w) / scale_ * (size * scale_ / float(px));
 }
 
-void Renderer::DrawText(const std::string& utf8, const Affine& m, Rect local, const TextStyle& st) {
-    if (utf8.empty() || st.color.a <= 0.001f) return;
+Renderer::TextFit Renderer::DrawText(const std::string& utf8, const Affine& m, Rect local, const TextStyle& st) {
+    if (utf8.empty() || st.color.a <= 0.001f) return {};
     float size = st.size;
     // Break into lines that fit the rectangle (words move to the next line).
     auto layout = [&](float sz, std::vector<std::pair<std::string, float>>& lines) {
@@ -412,11 +412,16 @@ void Renderer::DrawText(const std::string& utf8, const Affine& m, Rect local, co
         }
     }
     int px = std::max(4, int(std::lround(size * scale_)));
-    if (!Fonts::Get(st.face, px)) return;
+    if (!Fonts::Get(st.face, px)) return {};
     GlyphAtlas& atlas = Atlas(st.face, px);
     float unit = 1.0f / scale_;  // canvas units per atlas pixel
     float lineH = float(atlas.lineSkip()) * unit * st.lineSpacing;
     float blockH = lineH * float(lines.size());
+    TextFit fit;
+    fit.size = size;
+    fit.height = blockH;
+    fit.lines = int(lines.size());
+    for (auto& l : lines) fit.width = std::max(fit.width, l.second);
     float top = local.y + local.h - (local.h - blockH) * (1 - st.alignY);
 
     const bool straight = m.b == 0 && m.c == 0 && std::fabs(m.a - 1) < 1e-4f && std::fabs(m.d - 1) < 1e-4f;
@@ -478,6 +483,7 @@ void Renderer::DrawText(const std::string& utf8, const Affine& m, Rect local, co
     };
     if (st.shadow.a > 0.001f) emit(st.shadow, st.shadowOffset);
     emit(st.color, {0, 0});
+    return fit;
 }
 
 void Renderer::ApplyClip() {

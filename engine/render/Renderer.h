@@ -72,7 +72,14 @@ public:
         Color shadow = Color::Clear();
         Vec2 shadowOffset{0, -3};
     };
-    void DrawText(const std::string& utf8, const Affine& m, Rect local, const TextStyle& style);
+    // How a text came out: the size it was drawn at (after shrinking to fit) and the extent of its
+    // lines in local units. Layout checks compare it with the rectangle.
+    struct TextFit {
+        float size = 0;
+        float width = 0, height = 0;
+        int lines = 0;
+    };
+    TextFit DrawText(const std::string& utf8, const Affine& m, Rect local, const TextStyle& style);
     // Width of a single line of text in canvas units.
     float MeasureText(const std::string& utf8, FontFace face, float size);
 

@@ -168,6 +168,7 @@ void Text::bind(Binder& b) {
 }
 
 void Text::Draw(DrawContext& ctx) {
+    lastFit_ = {};
     if (text.empty()) return;
     Renderer::TextStyle st;
     st.face = bold ? FontFace::Bold : FontFace::Regular;
@@ -178,7 +179,7 @@ void Text::Draw(DrawContext& ctx) {
     st.wrap = wrap;
     st.shrinkToFit = shrinkToFit;
     st.shadow = ctx.Tint(shadow);
-    ctx.renderer.DrawText(text, ctx.transform, ctx.rect, st);
+    lastFit_ = ctx.renderer.DrawText(text, ctx.transform, ctx.rect, st);
 }
 
 void Button::bind(Binder& b) {

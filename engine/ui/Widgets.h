@@ -110,6 +110,11 @@ public:
     void bind(Binder& b) override;
     void Draw(DrawContext& ctx) override;
     void SetText(std::string t) { text = std::move(t); }
+    // The size and extent the text had when it was last drawn (nothing before its first frame).
+    const Renderer::TextFit& lastFit() const { return lastFit_; }
+
+private:
+    Renderer::TextFit lastFit_;
 };
 
 // The standard button: pressed look while held, click when released over it.

@@ -45,14 +45,16 @@ std::shared_ptr<UpgradeData> Upgrade(std::string id, std::vector<float> reward) 
 
 }  // namespace
 
-TEST(ChangeValueFormat, AbbreviatesByTheLengthOfTheDecimalText) {
+TEST(ChangeValueFormat, AbbreviatesToThousandsMillionsAndBillions) {
     const std::vector<std::pair<int, std::string>> cases = {
         {0, "0"},         {999, "999"},         {1000, "1K"},         {1234, "1K"},
         {123456, "123K"}, {999999, "999K"},     {1000000, "1M"},      {1234567, "1M"},
-        {123456789, "123M"}, {999999999, "999M"}, {1000000000, "1000000000"}, {INT_MAX, "2147483647"},
-        // The minus sign counts: four characters, so thousands, truncated toward zero.
-        {-150, "0K"},     {-99, "-99"},         {-1500, "-1K"},       {-99999, "-99K"},       {-999999, "0M"},
-        {-9999999, "-9M"}, {-99999999, "-99M"}, {INT_MIN, "-2147483648"},
+        {123456789, "123M"}, {999999999, "999M"},
+        // Ten digits read as billions: as plain digits they were too wide for every pill.
+        {1000000000, "1B"}, {INT_MAX, "2B"},
+        // Negatives keep their sign and their size: counting the sign as a digit made -150 "0K".
+        {-150, "-150"},   {-99, "-99"},         {-1500, "-1K"},       {-99999, "-99K"},       {-999999, "-999K"},
+        {-9999999, "-9M"}, {-99999999, "-99M"}, {INT_MIN, "-2B"},
     };
     for (auto& [value, text] : cases) EXPECT_EQ(GameManager::ChangeValueFormat(value), text) << value;
 }

@@ -243,7 +243,7 @@ TEST(MenuNavigation, WindowsWithoutTheirPanelYetCloseWithTheBackKeyAndTheRanking
     EXPECT_TRUE(r.Find("ranking.json", Big + "Ranking").active);
     auto toasts = r.Named("toast");
     ASSERT_EQ(toasts.size(), 1u);
-    EXPECT_EQ(toasts[0]["text"], "Opens at level 8");
+    EXPECT_EQ(toasts[0]["text"], "Missions open at level 8");
     EXPECT_EQ(r.Opened("small"), (std::vector<int>{5}));
     EXPECT_EQ(r.Named("window.closed").back()["index"], 5);
     EXPECT_LT(r.Find("shop.json", M + "SmallWindows").y, -1000.f);
@@ -282,7 +282,7 @@ TEST(MenuNavigation, ARecordFarOutOfRangeBuildsAndShowsShortFigures) {
     EXPECT_FALSE(r.Find("main.json", M + "MainGroup/MainPage/PageButtons/Tower/Lock").active);
     EXPECT_EQ(r.Named("page").back()["index"], 3);  // every page button is open
     EXPECT_EQ(r.Find("stats.json", Big + "Profile/TrophyRow/Gold/Count").text, "3");
-    EXPECT_EQ(r.Find("stats.json", Big + "Profile/Taps/Value").text, "4294967295");
+    EXPECT_EQ(r.Find("stats.json", Big + "Profile/Taps/Value").text, "4B");
 }
 
 }  // namespace

@@ -116,6 +116,38 @@ TEST(MenuStartup, TheServerDownNoticeRetriesAndTheMenuThenBuilds) {
     EXPECT_EQ(r.Opened("small").front(), 0);  // a first start: the lucky draw
 }
 
+TEST(MenuStartup, ARetryThatFailsSpinsOnTheNoticeAndTheCoverRepeatsNothing) {
+    Session s("retry-fails");
+    // Nothing listens on the discard port: every request is refused at once.
+    auto r = s.Play("wait 0.5\n"
+                    "dump {dir}/down.json\n"
+                    "click Canvas/Notices/ServerDown/Panel/Retry\n"
+                    "frames 6\n"
+                    "dump {dir}/trying.json\n"
+                    "wait 1.5\n"
+                    "dump {dir}/again.json\n"
+                    "quit\n",
+                    "--time-server http://127.0.0.1:9/gameserver/quorrel/servertimestamp.php");
+    ASSERT_EQ(r.status, 0) << r.output;
+    const std::string label = "Canvas/Notices/ServerDown/Panel/Retry/Label";
+    EXPECT_TRUE(r.Find("down.json", "Canvas/Notices/ServerDown").active);
+    EXPECT_EQ(r.Find("down.json", label).text, "Retry");
+    // One message: the cover behind the shade says nothing of its own.
+    for (const char* cover : {"Canvas/LoadingCover/Status", "Canvas/LoadingCover/Notice"}) {
+        Node n = r.Find("down.json", cover);
+        EXPECT_TRUE(!n.active || n.text.empty()) << cover << ": " << n.text;
+    }
+    EXPECT_FALSE(r.Find("down.json", "Canvas/Notices/Connecting").active);
+    Node trying = r.Find("trying.json", label);
+    EXPECT_TRUE(r.Find("trying.json", "Canvas/Notices/ServerDown").active) << "the notice stays while it tries";
+    EXPECT_EQ(trying.text, "Trying…");
+    EXPECT_EQ(r.Named("startup.retry").size(), 1u);
+    EXPECT_TRUE(r.Find("again.json", "Canvas/Notices/ServerDown").active);
+    EXPECT_EQ(r.Find("again.json", label).text, "Retry");
+    EXPECT_GE(r.Named("startup.failed").size(), 2u);
+    EXPECT_TRUE(r.Named("menu.built").empty());
+}
+
 TEST(MenuStartup, AnUnreadableSaveIsToldWithWhereItsCopyWasKept) {
     Session s("unreadable");
     {

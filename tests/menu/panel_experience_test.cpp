@@ -160,3 +160,13 @@ TEST(ExperiencePanel, APanelGoneMidFillPaysNothingAndTheNextOnePaysTheBankedAmou
     EXPECT_EQ(saved->rewardExp, 0);
     EXPECT_EQ(p.Count("payout"), 1);
 }
+
+TEST(ExperiencePanel, TheBankedAmountReadsInTheShortFormEvenAtTheLargestARecordHolds) {
+    // Read through a float, the largest banked amount used to come out as -2147483648.
+    const std::pair<int32_t, const char*> cases[] = {{0, "+0 XP"}, {999, "+999 XP"}, {1500, "+1K XP"},
+                                                     {2'500'000, "+2M XP"}, {INT32_MAX, "+2B XP"}};
+    for (auto [banked, text] : cases) {
+        ExperiencePanel p(1, 0, banked);
+        EXPECT_EQ(p.panel->rewardText->text, text) << banked;
+    }
+}

@@ -171,7 +171,7 @@ TEST(LuckyDrawPanel, WhenTheOfferRunsOutOnlyTheCloseButtonRemains) {
     DrawPanel p;
     p.ClickChest(2);
     p.Seconds(2.1f);
-    EXPECT_EQ(p.draw->adsTimerProgressText->text, "5");
+    EXPECT_EQ(p.draw->adsTimerProgressText->text, "5s");
     p.Seconds(5.2f);
     EXPECT_FALSE(PanelWorld::Shown(p.draw->watchAds));
     EXPECT_FALSE(PanelWorld::Shown(p.draw->adsTimerProgressText));
@@ -182,4 +182,21 @@ TEST(LuckyDrawPanel, WhenTheOfferRunsOutOnlyTheCloseButtonRemains) {
     EXPECT_NE(p.draw->hintText->text.find("You won"), std::string::npos) << p.draw->hintText->text;
     p.Back();
     EXPECT_EQ(p.completes, 1);
+}
+
+TEST(LuckyDrawPanel, TheHintWaitsForTheBurstAndTheChestsAreExplainedUntilThePick) {
+    DrawPanel p;
+    ASSERT_NE(p.draw->insideText, nullptr);
+    EXPECT_TRUE(PanelWorld::Shown(p.draw->insideText)) << "the space under the chests says what they hold";
+    p.ClickChest(0);
+    EXPECT_FALSE(PanelWorld::Shown(p.draw->insideText)) << "the buttons take its place";
+    p.Seconds(1.3f);  // the prize is paid and its burst is flying up past the hint line
+    ASSERT_EQ(p.Count("luckydraw.pick"), 1);
+    EXPECT_EQ(p.draw->hintText->text, "") << "no words under the burst";
+    p.Seconds(0.9f);
+    EXPECT_NE(p.draw->hintText->text.find("You won"), std::string::npos) << p.draw->hintText->text;
+    p.Back();
+    p.Seconds(0.5f);
+    p.draw->InitLuckyDraw();
+    EXPECT_TRUE(PanelWorld::Shown(p.draw->insideText)) << "a new opening explains the chests again";
 }

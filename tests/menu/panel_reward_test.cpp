@@ -174,12 +174,12 @@ TEST(UnitsRewardPanel, TheBackKeyDuringAVideoWaitsForItsReward) {
 TEST(UnitsRewardPanel, TheCountdownRunsDownToOneAndHidesTheOffer) {
     UnitsPanel p(10, 0);
     p.Frames(2);
-    EXPECT_EQ(p.panel->adsTimerProgressText->text, "5");
+    EXPECT_EQ(p.panel->adsTimerProgressText->text, "5s");
     EXPECT_NEAR(p.panel->adsTimerProgressImage->fillAmount, 1.f, 0.02f);
     p.Seconds(2.5f);
     EXPECT_NEAR(p.panel->adsTimerProgressImage->fillAmount, 0.5f, 0.03f);
     p.Seconds(2.6f);
-    EXPECT_EQ(p.panel->adsTimerProgressText->text, "1");
+    EXPECT_EQ(p.panel->adsTimerProgressText->text, "1s");
     EXPECT_FALSE(PanelWorld::Shown(p.panel->WatchAdsBtn));
     EXPECT_FALSE(PanelWorld::Shown(p.panel->adsTimerProgressText));
 }
@@ -209,5 +209,31 @@ TEST(UnitsRewardPanel, HugeAndNegativeBankedAmountsAreShownAndPaidSensibly) {
         EXPECT_EQ(saved->points, 50u) << "a negative banked amount takes nothing";
         EXPECT_EQ(saved->coins, 6u);
         EXPECT_EQ(saved->rewardPoint, 0);
+    }
+}
+
+TEST(UnitsRewardPanel, AnEmptyPrizeHasNoRowAndTheOtherTakesTheMiddle) {
+    struct Case {
+        int32_t points, coins;
+        bool pointsRow, coinsRow;
+    };
+    float middle = 0;
+    for (Case c : {Case{5, 7, true, true}, Case{1234, 0, true, false}, Case{0, 3, false, true}}) {
+        UnitsPanel p(c.points, c.coins);
+        eng::Object* pointRow = p.panel->rewardPoint->obj().parent();
+        eng::Object* goldRow = p.panel->rewardGold->obj().parent();
+        const std::string which = std::to_string(c.points) + "/" + std::to_string(c.coins);
+        EXPECT_EQ(pointRow->activeSelf(), c.pointsRow) << which;
+        EXPECT_EQ(goldRow->activeSelf(), c.coinsRow) << which;
+        const float pointY = pointRow->rect().anchoredPosition.y, goldY = goldRow->rect().anchoredPosition.y;
+        if (c.pointsRow && c.coinsRow) {
+            EXPECT_GT(pointY, goldY + 50) << "both rows keep their places";
+            middle = (pointY + goldY) * 0.5f;
+        } else {
+            EXPECT_NEAR(c.pointsRow ? pointY : goldY, middle, 0.01f) << which << ": the row left sits in the middle";
+        }
+        p.Watch();  // doubling keeps the empty prize empty and its row out
+        EXPECT_EQ(pointRow->activeSelf(), c.pointsRow) << which;
+        EXPECT_EQ(goldRow->activeSelf(), c.coinsRow) << which;
     }
 }

@@ -199,7 +199,7 @@ TEST(TowerPage, SpentLivesGiveANewClimbThatKeepsTheBestFloorAndTotal) {
     EXPECT_EQ(t->highScoreFloor, 17);
     EXPECT_EQ(t->highScorePoint, 9000);
     EXPECT_EQ(p.TextAt("Stats/BestFloor/Value"), "17F");
-    EXPECT_EQ(p.TextAt("Stats/BestTotal/Value"), "9000");
+    EXPECT_EQ(p.TextAt("Stats/BestTotal/Value"), "9K");
 }
 
 TEST(TowerPage, AStoredFloorListOfTheWrongLengthIsMendedNeverACrash) {

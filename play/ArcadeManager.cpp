@@ -15,6 +15,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/platform/Device.h"
+#include "engine/platform/UserConfig.h"
 #include "engine/scene/Binder.h"
 #include "engine/scene/Registry.h"
 #include "engine/scene/World.h"
@@ -302,6 +303,8 @@ void ArcadeManager::RetryAfterVideo() {
 }
 
 void ArcadeManager::ScreenEffect() {
+    // Calm effects: no full-screen flash.
+    if (eng::UserConfig::Current().prefs().reduceMotion) return;
     if (animOverlay) animOverlay->SetTrigger("Flash");
 }
 

@@ -208,6 +208,7 @@ static nlohmann::json DumpObject(const Object& o) {
     auto round2 = [](float v) { return std::round(v * 100.f) / 100.f; };
     j["rect"] = {round2(x0), round2(y0), round2(x1 - x0), round2(y1 - y0)};
     if (auto* t = o.GetComponent<Text>()) j["text"] = t->text;
+    if (auto* im = o.GetComponent<Image>(); im && !im->picture.empty()) j["picture"] = im->picture.name;
     auto kids = nlohmann::json::array();
     for (auto& ch : o.children())
         if (!ch->destroyed()) kids.push_back(DumpObject(*ch));

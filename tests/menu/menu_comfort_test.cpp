@@ -1,5 +1,10 @@
 // The comfort options of the settings window: kept in the per-user config file (beside the save
 // when --data-dir is given), never in the save record.
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstring>
+
 #include "engine/platform/UserConfig.h"
 #include "tests/menu/menu_harness.h"
 
@@ -110,4 +115,58 @@ TEST(MenuComfort, AHeadlessRunWithoutFoldersWritesNoConfigOfThePlayers) {
     EXPECT_NE(Slurp(s.dir() / "events.jsonl").find(R"("name":"reduce_motion")"), std::string::npos)
         << "the setting was changed";
     EXPECT_FALSE(fs::exists(home / ".config")) << "headless runs keep the config in memory";
+}
+
+TEST(MenuComfort, WithButtonMarksTheGuidesShowTheirMarkedCopies) {
+    for (bool marks : {false, true}) {
+        SCOPED_TRACE(marks);
+        Session s(marks ? "guide-marked" : "guide-plain");
+        s.WriteSave(*Player());
+        if (marks) std::ofstream(s.dir() / "data" / eng::UserConfig::kFileName) << "button_symbols = true\n";
+        auto r = s.Play("wait 0.5\nclick " + M + "MainGroup/MainPage/Play\nwait 0.5\n"
+                        "click " + Tiles + "StoneLifting\nwait 0.5\ndump {dir}/guide.json\nquit\n");
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(r.Find("guide.json", Big + "GameInfo/GuideFrame/Guide").picture,
+                  marks ? "guide/g1_1_marks" : "guide/g1_1");
+    }
+}
+
+namespace {
+// Pixels that differ between two pictures of the same size (-1: missing or of another size).
+int Differing(const fs::path& a, const fs::path& b) {
+    SDL_Surface* sa = IMG_Load(a.string().c_str());
+    SDL_Surface* sb = IMG_Load(b.string().c_str());
+    int n = -1;
+    if (sa && sb && sa->w == sb->w && sa->h == sb->h) {
+        SDL_Surface* ca = SDL_ConvertSurfaceFormat(sa, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_Surface* cb = SDL_ConvertSurfaceFormat(sb, SDL_PIXELFORMAT_RGBA32, 0);
+        n = 0;
+        for (int y = 0; y < ca->h; ++y)
+            n += std::memcmp(static_cast<uint8_t*>(ca->pixels) + y * ca->pitch,
+                             static_cast<uint8_t*>(cb->pixels) + y * cb->pitch, size_t(ca->w) * 4) != 0;
+        SDL_FreeSurface(ca);
+        SDL_FreeSurface(cb);
+    }
+    if (sa) SDL_FreeSurface(sa);
+    if (sb) SDL_FreeSurface(sb);
+    return n;
+}
+}  // namespace
+
+TEST(GuideMarks, EveryGuideHasAMarkedCopyAndOnlyButtonsAreMarked) {
+    const fs::path built = fs::path(QUORREL_BINARY_DIR) / "content/pictures/guide";
+    int guides = 0;
+    for (auto& game : fs::directory_iterator(QUORREL_CONTENT_SOURCE_DIR "/games"))
+        for (auto& svg : fs::directory_iterator(game.path() / "guide")) {
+            ++guides;
+            const std::string name = svg.path().stem().string();
+            EXPECT_TRUE(fs::exists(built / (name + "_marks.png"))) << name;
+        }
+    EXPECT_GE(guides, 27);
+    // Rows of pixels changed: a guide with three buttons gets marks; one whose red and blue
+    // shapes are crabs, not buttons, stays as it was.
+    EXPECT_GT(Differing(built / "g2_1.png", built / "g2_1_marks.png"), 20);
+    EXPECT_EQ(Differing(built / "g24_3.png", built / "g24_3_marks.png"), 0);
+    // A guide without buttons is its own marked copy.
+    EXPECT_EQ(Differing(built / "g2_2.png", built / "g2_2_marks.png"), 0);
 }

@@ -125,21 +125,29 @@ def find_buttons(items):
     return found
 
 
+FACES = ["#FF5A5F", "#3DDC84", "#3FA7FF"]
+
+
 def badge(kind, x, y, s):
-    w = max(1.5, s * 0.28)
-    style = 'fill="#FFFFFF" stroke="%s" stroke-width="%.1f" stroke-linejoin="round"' % (INK, w)
+    """The mark of the play scene's buttons: a white shape, ink outline, the button's colour inside."""
+    w = max(1.5, s * 0.22)
     shadow = 'fill="%s" fill-opacity=".45"' % INK
-    if kind == 0:
-        d = "M0,%.1f L%.1f,%.1f L%.1f,%.1f Z" % (-s, s * 0.95, s * 0.7, -s * 0.95, s * 0.7)
-        body = ('<path d="%s" %s stroke="%s" stroke-width="%.1f" stroke-linejoin="round" transform="translate(0,%.1f)"/>'
-                '<path d="%s" %s/>') % (d, shadow, INK, w, s * 0.2, d, style)
-    elif kind == 1:
-        body = '<circle cy="%.1f" r="%.1f" %s/><circle r="%.1f" %s/>' % (s * 0.2, s * 0.8, shadow, s * 0.8, style)
-    else:
-        a = s * 0.72
-        body = ('<rect x="%.1f" y="%.1f" width="%.1f" height="%.1f" rx="%.1f" %s/>'
-                '<rect x="%.1f" y="%.1f" width="%.1f" height="%.1f" rx="%.1f" %s/>') % (
-            -a, -a + s * 0.2, 2 * a, 2 * a, s * 0.25, shadow, -a, -a, 2 * a, 2 * a, s * 0.25, style)
+
+    def outline(k, r, fill, width, dy=0.0):
+        extra = 'stroke="%s" stroke-width="%.1f" stroke-linejoin="round"' % (INK, width) if width else ""
+        if k == 0:
+            d = "M0,%.1f L%.1f,%.1f L%.1f,%.1f Z" % (-r + dy, r * 0.95, r * 0.7 + dy, -r * 0.95, r * 0.7 + dy)
+            return '<path d="%s" %s %s/>' % (d, fill, extra)
+        if k == 1:
+            return '<circle cy="%.1f" r="%.1f" %s %s/>' % (dy, r * 0.8, fill, extra)
+        a = r * 0.72
+        return '<rect x="%.1f" y="%.1f" width="%.1f" height="%.1f" rx="%.1f" %s %s/>' % (
+            -a, -a + dy, 2 * a, 2 * a, r * 0.25, fill, extra)
+
+    inner = s * 0.45
+    inner_dy = s * 0.08 if kind == 0 else 0.0
+    body = (outline(kind, s, shadow, 0, s * 0.2) + outline(kind, s, 'fill="#FFFFFF"', w) +
+            '<g transform="translate(0,%.1f)">%s</g>' % (inner_dy, outline(kind, inner, 'fill="%s"' % FACES[kind], w * 0.6)))
     return '<g transform="translate(%.1f,%.1f)">%s</g>' % (x, y, body)
 
 
@@ -157,7 +165,7 @@ def add_marks(svg, name=""):
         else:
             lx, ly = fx - frx * 0.68, fy - fry * 0.68
         x, y = m[0] * lx + m[2] * ly + m[4], m[1] * lx + m[3] * ly + m[5]
-        s = max(7.0, min(frx, fry * 1.6) * scale * 0.34)
+        s = max(8.0, min(frx, fry * 1.6) * scale * 0.42)
         marks.append(badge(kind, x, y, s))
     if not marks:
         return svg, 0

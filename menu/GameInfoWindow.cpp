@@ -7,6 +7,7 @@
 #include "core/GameManager.h"
 #include "engine/core/Events.h"
 #include "engine/core/Log.h"
+#include "engine/platform/UserConfig.h"
 #include "engine/resources/Resources.h"
 #include "engine/ui/Widgets.h"
 #include "menu/TemplateCopy.h"
@@ -50,7 +51,10 @@ void GameInfoWindow::ViewGuide(float index) {
     const int k = int(std::floor(index));
     if (k < 0 || size_t(k) >= selectedGameData->guide.size()) return;
     const eng::Picture& page = selectedGameData->guide[size_t(k)];
-    gameGuideImage->picture = PictureExists(page) ? page : selectedGameData->image;
+    // With button marks on, the guide's own buttons carry them too (made at build time).
+    const eng::Picture marked{page.name + "_marks"};
+    if (eng::UserConfig::Current().prefs().buttonSymbols && PictureExists(marked)) gameGuideImage->picture = marked;
+    else gameGuideImage->picture = PictureExists(page) ? page : selectedGameData->image;
     if (k != guidePage_) {
         guidePage_ = k;
         eng::Events::Emit("guide.page", {{"id", selectedGameData->id}, {"page", k}});

@@ -18,6 +18,7 @@
 #include "engine/core/Random.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Device.h"
+#include "engine/platform/UserConfig.h"
 #include "engine/scene/Binder.h"
 #include "engine/scene/Registry.h"
 #include "engine/scene/World.h"
@@ -311,6 +312,8 @@ void ArcadeManager::RetryAfterVideo() {
 }
 
 void ArcadeManager::ScreenEffect() {
+    // Calm effects: no full-screen flash.
+    if (eng::UserConfig::Current().prefs().reduceMotion) return;
     if (animOverlay) animOverlay->SetTrigger("Flash");
 }
 

@@ -1,8 +1,11 @@
 #include "presentation/MenuAnimation.h"
 
+#include <algorithm>
+
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/platform/UserConfig.h"
 #include "engine/scene/Registry.h"
 #include "engine/scene/World.h"
 #include "engine/tween/Tween.h"
@@ -85,14 +88,18 @@ void MenuAnimation::RewardsGetBurst(int _burstCount, const eng::Picture& _imageI
     templ->picture = _imageItem;
     templ->obj().rect().sizeDelta = {60, 60};
     if (_burstCount <= 0) return;
+    // Calm effects: a few pictures that spread a little instead of a spray.
+    const bool calm = eng::UserConfig::Current().prefs().reduceMotion;
+    const int count = calm ? std::min(_burstCount, 3) : _burstCount;
+    const float spread = calm ? 40.f : 120.f;
     eng::Object* layer = t->layer_.get();
     auto& tweens = layer->world()->tweens();
     auto& rng = eng::Random::Global();
-    for (int i = 0; i < _burstCount; ++i) {
+    for (int i = 0; i < count; ++i) {
         eng::Object* copy = t->MakeCopy(_imageItem, _sourcePosition);
         if (!copy) return;
-        eng::Vec2 spring{rng.Range(_sourcePosition.x - 120.f, _sourcePosition.x + 120.f),
-                         rng.Range(_sourcePosition.y - 120.f, _sourcePosition.y + 120.f)};
+        eng::Vec2 spring{rng.Range(_sourcePosition.x - spread, _sourcePosition.x + spread),
+                         rng.Range(_sourcePosition.y - spread, _sourcePosition.y + spread)};
         tweens.Move(copy, AnchoredPositionFor(*copy, *layer, spring), 0.4f).Ease(t->easeOutExpo);
         tweens.Move(copy, AnchoredPositionFor(*copy, *layer, _targetPosition), 0.5f).Ease(t->easeOutExpo).Delay(1.2f);
         copy->Destroy(1.8f);

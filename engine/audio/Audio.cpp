@@ -1,4 +1,5 @@
 #include "engine/audio/Audio.h"
+#include "engine/audio/MasterBus.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -215,16 +216,27 @@ constexpr float kRelease = 1.f / (0.08f * 44100.f);
 
 struct Limiter {
     float gain = 1.f / kHeadroom;
+    float level = 1.f;  // the master volume as heard, gliding to its setting
 };
 Limiter gLimiter;
 
-void MasterBus(void*, Uint8* stream, int len) {
+// Set from the main thread, read by the mixer's.
+std::atomic<float> gMasterVolume{1.f};
+std::atomic<bool> gQuiet{false};
+// A change of volume glides over about 30 ms instead of clicking.
+constexpr float kGlide = 1.f / (0.03f * 44100.f);
+
+void ApplyMasterBus(void*, Uint8* stream, int len) {
     auto* s = reinterpret_cast<Sint16*>(stream);
     const int frames = len / int(2 * sizeof(Sint16));
     const float makeup = 1.f / kHeadroom;
     float g = gLimiter.gain;
+    float level = gLimiter.level;
+    const float target = gQuiet.load(std::memory_order_relaxed) ? 0.f : gMasterVolume.load(std::memory_order_relaxed);
     for (int i = 0; i < frames; ++i) {
-        const float l = float(s[2 * i]), r = float(s[2 * i + 1]);
+        // The volume comes before the limiter, so a quieter game is never squashed by it.
+        level += std::clamp(target - level, -kGlide, kGlide);
+        const float l = float(s[2 * i]) * level, r = float(s[2 * i + 1]) * level;
         const float peak = std::max(std::fabs(l), std::fabs(r));
         // Down at once to what keeps this frame under the ceiling; back up slowly.
         if (peak * g > kCeiling) g = kCeiling / peak;
@@ -233,6 +245,7 @@ void MasterBus(void*, Uint8* stream, int len) {
         s[2 * i + 1] = Sint16(std::lround(r * g));
     }
     gLimiter.gain = g;
+    gLimiter.level = level;
 }
 
 }  // namespace
@@ -244,11 +257,22 @@ int AudioDevice::BusPeak(const int16_t* samples, size_t count) {
     std::vector<Sint16> copy(samples, samples + count);
     Limiter saved = gLimiter;
     gLimiter = Limiter{};
-    MasterBus(nullptr, reinterpret_cast<Uint8*>(copy.data()), int(copy.size() * sizeof(Sint16)));
+    gLimiter.level = gQuiet ? 0.f : gMasterVolume.load();
+    ApplyMasterBus(nullptr, reinterpret_cast<Uint8*>(copy.data()), int(copy.size() * sizeof(Sint16)));
     gLimiter = saved;
     int peak = 0;
     for (Sint16 v : copy) peak = std::max(peak, std::abs(int(v)));
     return peak;
+}
+
+void MasterBus::SetVolume(float v) { gMasterVolume = std::isfinite(v) ? std::clamp(v, 0.f, 1.f) : 1.f; }
+float MasterBus::Volume() { return gMasterVolume; }
+void MasterBus::SetQuiet(bool on) { gQuiet = on; }
+
+void MasterBus::PauseAll(bool on) {
+    if (!Dev().open || Dev().backend != AudioBackend::Mixer) return;
+    if (on) Mix_Pause(-1);
+    else Mix_Resume(-1);
 }
 
 // ---- device
@@ -280,7 +304,7 @@ AudioBackend AudioDevice::Open(AudioBackend wanted) {
                 gLimiter = Limiter{};
                 d.headroom = kHeadroom;
                 // Stereo 16-bit is what was asked; another format gets no bus (and no headroom).
-                if (format == AUDIO_S16SYS && d.channels == 2) Mix_SetPostMix(MasterBus, nullptr);
+                if (format == AUDIO_S16SYS && d.channels == 2) Mix_SetPostMix(ApplyMasterBus, nullptr);
                 else d.headroom = 1.f;
                 const char* driver = SDL_GetCurrentAudioDriver();
                 Log::Info("audio: mixer on driver '{}', {} Hz, {} channels", driver ? driver : "?", d.freq, d.channels);

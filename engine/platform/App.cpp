@@ -4,16 +4,20 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/audio/Audio.h"
 #include "engine/core/Events.h"
 #include "engine/core/Random.h"
 #include "engine/input/Input.h"
 #include "engine/net/HttpGet.h"
 #include "engine/platform/Device.h"
+#include "engine/platform/FocusPause.h"
+#include "engine/platform/UserConfig.h"
 #include "engine/platform/Script.h"
 #include "engine/render/Fonts.h"
 #include "engine/render/Renderer.h"
@@ -64,6 +68,27 @@ Pad PadFromSdl(Uint8 b) {
 }
 }  // namespace
 
+WindowPlace PlaceWindow(int storedWidth, int storedHeight, int areaX, int areaY, int areaW, int areaH,
+                        WindowFrame frame) {
+    // The client area may use what the frame leaves of the usable area.
+    const int roomW = std::max(1, areaW - frame.left - frame.right);
+    const int roomH = std::max(1, areaH - frame.top - frame.bottom);
+    WindowPlace p;
+    if (storedWidth > 0 && storedHeight > 0) {
+        const double shrink = std::min({1.0, double(roomW) / storedWidth, double(roomH) / storedHeight});
+        p.width = std::max(1, int(std::floor(storedWidth * shrink)));
+        p.height = std::max(1, int(std::floor(storedHeight * shrink)));
+    } else {
+        // The largest 9:16 that fits, in whole steps of 9 x 16 so the shape is exact.
+        const int step = std::max(1, std::min(roomW / 9, roomH / 16));
+        p.width = 9 * step;
+        p.height = 16 * step;
+    }
+    p.x = areaX + frame.left + (roomW - p.width) / 2;
+    p.y = areaY + frame.top + (roomH - p.height) / 2;
+    return p;
+}
+
 struct App::Sdl {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
@@ -81,6 +106,15 @@ App::App() : sdl_(std::make_unique<Sdl>()) {
     p.Flag("--headless", "no window: fixed 1/60 s frames drawn offscreen", [this] { config_.headless = true; });
     p.Option("--data-dir", "DIR", "where the save file lives (default: the per-user data directory)",
              [this](const std::string& v) { config_.dataDir = v; return std::string(); });
+    p.Option("--config-dir", "DIR",
+             "where the settings of this computer live (window, comfort, volume); default: beside "
+             "--data-dir when that is given, else $XDG_CONFIG_HOME/quorrel or ~/.config/quorrel; "
+             "headless runs without either keep them in memory",
+             [this](const std::string& v) {
+                 if (v.empty()) return std::string("expected a folder");
+                 config_.configDir = v;
+                 return std::string();
+             });
     p.Option("--seed", "N", "seed of the random source", [this](const std::string& v) {
         try {
             size_t used = 0;
@@ -147,6 +181,8 @@ App::App() : sdl_(std::make_unique<Sdl>()) {
 }
 
 App::~App() {
+    focusPause_.reset();
+    if (userConfig_ && &UserConfig::Current() == userConfig_.get()) UserConfig::SetCurrent(nullptr);
     renderer_.reset();
     world_.reset();
     Fonts::CloseAll();
@@ -205,13 +241,27 @@ bool App::OpenVideo() {
         return false;
     }
     sdl_->videoInit = true;
-    sdl_->window = SDL_CreateWindow("Quorrel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config_.windowWidth,
-                                    config_.windowHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    const UserPrefs& prefs = userConfig_->prefs();
+    SDL_Rect area{0, 0, 720, 1280};
+    if (SDL_GetDisplayUsableBounds(0, &area) != 0 || area.w <= 0 || area.h <= 0) SDL_GetDisplayBounds(0, &area);
+    WindowPlace place = PlaceWindow(prefs.windowWidth, prefs.windowHeight, area.x, area.y, area.w, area.h);
+    // Hidden until placed: the frame's size is known only once the window exists.
+    sdl_->window = SDL_CreateWindow("Quorrel", place.x, place.y, place.width, place.height,
+                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
     if (!sdl_->window) {
         Log::Error("window: {}", SDL_GetError());
         return false;
     }
     SDL_SetWindowMinimumSize(sdl_->window, 240, 400);
+    WindowFrame frame;
+    if (SDL_GetWindowBordersSize(sdl_->window, &frame.top, &frame.left, &frame.bottom, &frame.right) == 0 &&
+        (frame.top || frame.left || frame.bottom || frame.right)) {
+        place = PlaceWindow(prefs.windowWidth, prefs.windowHeight, area.x, area.y, area.w, area.h, frame);
+        SDL_SetWindowSize(sdl_->window, place.width, place.height);
+        SDL_SetWindowPosition(sdl_->window, place.x, place.y);
+    }
+    SDL_ShowWindow(sdl_->window);
+    if (prefs.fullscreen) SetFullscreen(true);
     sdl_->renderer = SDL_CreateRenderer(sdl_->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!sdl_->renderer) {
         Log::Info("no accelerated renderer ({}); drawing in software", SDL_GetError());
@@ -235,16 +285,122 @@ void App::UpdateLayout() {
     renderer_->SetLayout(world_->canvasSize(), w, h);
 }
 
+bool App::fullscreen() const {
+    return sdl_->window && (SDL_GetWindowFlags(sdl_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+void App::SetFullscreen(bool on) {
+    if (!sdl_->window) return;
+    if (on != fullscreen()) {
+        if (SDL_SetWindowFullscreen(sdl_->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+            Log::Warn("fullscreen: {}", SDL_GetError());
+            return;
+        }
+        if (renderer_ && world_) UpdateLayout();
+    }
+    userConfig_->Update([on](UserPrefs& p) { p.fullscreen = on; });
+}
+
+void App::RememberWindowSize() {
+    // The windowed size is what comes back; a fullscreen or maximised window says nothing about it.
+    if (!sdl_->window || (SDL_GetWindowFlags(sdl_->window) & (SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED |
+                                                              SDL_WINDOW_MINIMIZED)))
+        return;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(sdl_->window, &w, &h);
+    if (w < UserConfig::kMinWindow || h < UserConfig::kMinWindow) return;
+    userConfig_->Update([w, h](UserPrefs& p) {
+        p.windowWidth = w;
+        p.windowHeight = h;
+    });
+}
+
+bool App::WindowKey(const SDL_KeyboardEvent& k) {
+    const bool altEnter = (k.keysym.sym == SDLK_RETURN || k.keysym.sym == SDLK_KP_ENTER) && (k.keysym.mod & KMOD_ALT);
+    if (k.keysym.sym != SDLK_F11 && !altEnter) return false;
+    if (k.type == SDL_KEYDOWN && !k.repeat) SetFullscreen(!fullscreen());
+    return true;
+}
+
 void App::PumpEvents() {
     SDL_Event e;
+    FocusPause& focus = *focusPause_;
     while (SDL_PollEvent(&e)) {
+        // While paused nothing reaches the game; the first press goes on, and its release is
+        // dropped too.
+        switch (e.type) {
+            case SDL_KEYDOWN:
+                if (!e.key.repeat && e.key.keysym.sym != SDLK_F11 && focus.TakePress()) {
+                    swallowKey_ = e.key.keysym.sym;
+                    continue;
+                }
+                break;
+            case SDL_KEYUP:
+                if (swallowKey_ && e.key.keysym.sym == swallowKey_) {
+                    swallowKey_ = 0;
+                    continue;
+                }
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.which != SDL_TOUCH_MOUSEID && focus.TakePress()) {
+                    swallowMouse_ = e.button.button;
+                    continue;
+                }
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == swallowMouse_) {
+                    swallowMouse_ = -1;
+                    continue;
+                }
+                break;
+            case SDL_FINGERDOWN:
+                if (focus.TakePress()) {
+                    swallowFinger_ = e.tfinger.fingerId;
+                    continue;
+                }
+                break;
+            case SDL_FINGERUP:
+                if (e.tfinger.fingerId == swallowFinger_) {
+                    swallowFinger_ = -1;
+                    continue;
+                }
+                break;
+            case SDL_CONTROLLERBUTTONDOWN:
+                if (focus.TakePress()) {
+                    swallowPad_ = e.cbutton.button;
+                    continue;
+                }
+                break;
+            case SDL_CONTROLLERBUTTONUP:
+                if (e.cbutton.button == swallowPad_) {
+                    swallowPad_ = -1;
+                    continue;
+                }
+                break;
+            default: break;
+        }
+        if (focus.paused() && e.type != SDL_QUIT && e.type != SDL_WINDOWEVENT && e.type != SDL_KEYDOWN &&
+            e.type != SDL_CONTROLLERDEVICEADDED)
+            continue;
         switch (e.type) {
             case SDL_QUIT: world_->Quit(); break;
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateLayout();
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        UpdateLayout();
+                        resizedAt_ = SDL_GetTicks64();
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                    case SDL_WINDOWEVENT_HIDDEN: focus.FocusLost(); break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED: focus.FocusGained(); break;
+                    default: break;
+                }
                 break;
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
+                if (WindowKey(e.key)) break;
+                if (focus.paused()) break;
                 if (e.key.repeat) break;
                 bool down = e.type == SDL_KEYDOWN;
                 // Keys reach the game buttons only while no text field is being typed into.
@@ -333,6 +489,18 @@ int App::Run(const std::string& firstScene, const std::function<void(World&)>& o
         Resources::SetRoots(roots);
     }
     if (!config_.events.empty() && !Events::Open(config_.events)) return 1;
+    {
+        // Headless runs read and write no config of the player's unless a folder was named.
+        std::string dir = !config_.configDir.empty() ? config_.configDir
+                          : !config_.dataDir.empty() ? config_.dataDir
+                          : config_.headless         ? std::string()
+                                                     : UserConfig::DefaultDirectory();
+        userConfig_ = std::make_unique<UserConfig>(dir);
+        userConfig_->Load();
+        UserConfig::SetCurrent(userConfig_.get());
+        UserConfig::Apply(userConfig_->prefs());
+        focusPause_ = std::make_unique<FocusPause>(config_.headless);
+    }
     if (!OpenVideo()) return 1;
     IMG_Init(IMG_INIT_PNG);
     if (TTF_Init() != 0) Log::Error("fonts: {}", TTF_GetError());
@@ -354,6 +522,8 @@ int App::Run(const std::string& firstScene, const std::function<void(World&)>& o
     world_ = std::make_unique<World>();
     renderer_ = std::make_unique<Renderer>(sdl_->renderer);
     if (sdl_->offscreen) renderer_->SetSoftwareTarget(sdl_->offscreen);
+    // Letterbox bars show the menu's backdrop rather than flat black.
+    renderer_->SetBarPicture({"cover/background"});
     UI::onTextInputWanted = [](bool on) {
         if (on) SDL_StartTextInput();
         else SDL_StopTextInput();
@@ -395,6 +565,20 @@ int App::Run(const std::string& firstScene, const std::function<void(World&)>& o
         double accumulator = kFrameSeconds;
         while (running_ && !world_->quitRequested()) {
             PumpEvents();
+            // A new size is kept once the player has stopped dragging the frame for a moment.
+            if (resizedAt_ && SDL_GetTicks64() - resizedAt_ > 1000) {
+                resizedAt_ = 0;
+                RememberWindowSize();
+            }
+            if (focusPause_->paused()) {
+                // Nothing moves: the card is drawn over the frozen run until a press.
+                renderer_->DrawWorld(*world_);
+                renderer_->Present();
+                SDL_Delay(16);
+                last = Clock::now();
+                accumulator = 0;
+                continue;
+            }
             // Fixed-step game clock: as many 1/60 s steps as real time asks for (at most 4, so
             // a stall does not turn into a burst), then one draw per display refresh.
             auto now = Clock::now();
@@ -415,6 +599,7 @@ int App::Run(const std::string& firstScene, const std::function<void(World&)>& o
         }
     }
     if (!world_->quitRequested()) world_->Quit();
+    if (!config_.headless) RememberWindowSize();
     int status = 0;
     if (!config_.screenshot.empty() && !renderer_->SavePng(config_.screenshot)) status = 1;
     running_ = false;

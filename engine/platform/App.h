@@ -9,10 +9,14 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Args.h"
 
+struct SDL_KeyboardEvent;
+
 namespace eng {
 
 class World;
 class Renderer;
+class UserConfig;
+class FocusPause;
 
 struct AppConfig {
     bool headless = false;
@@ -24,8 +28,20 @@ struct AppConfig {
     std::string script, events, screenshot;
     std::string contentDir;               // searched before the built-in content
     LogLevel logLevel = LogLevel::Info;
-    int windowWidth = 450, windowHeight = 855;
+    std::string configDir;                // empty: beside --data-dir, else the per-user config directory
 };
+
+// Where the first window goes on a display whose usable area (without panels and docks) is given:
+// the stored size when there is one, made smaller (keeping its shape) when it does not fit; else the
+// largest 9:16 window that fits. Centred in the area, frame included.
+struct WindowPlace {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+struct WindowFrame {
+    int top = 0, left = 0, bottom = 0, right = 0;
+};
+WindowPlace PlaceWindow(int storedWidth, int storedHeight, int areaX, int areaY, int areaW, int areaH,
+                        WindowFrame frame = {});
 
 // The platform layer: parses the engine's flags, opens the window (or the offscreen surface of
 // the headless runner), runs the fixed-step frame loop and owns the renderer and the world.
@@ -54,9 +70,17 @@ public:
 
     static constexpr float kFrameSeconds = 1.0f / 60.0f;
 
+    UserConfig& userConfig() { return *userConfig_; }
+    FocusPause& focusPause() { return *focusPause_; }
+    bool fullscreen() const;
+    void SetFullscreen(bool on);
+
 private:
     bool OpenVideo();
     void PumpEvents();
+    // Keys the window itself answers (fullscreen); true when taken.
+    bool WindowKey(const SDL_KeyboardEvent& k);
+    void RememberWindowSize();
     void UpdateLayout();
     void Frame();
 
@@ -65,6 +89,12 @@ private:
     std::unique_ptr<World> world_;
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<SteppedClock> steppedClock_;
+    std::unique_ptr<UserConfig> userConfig_;
+    std::unique_ptr<FocusPause> focusPause_;
+    // The press that resumed from a pause: its release is not passed on either.
+    int swallowKey_ = 0, swallowMouse_ = -1, swallowPad_ = -1;
+    int64_t swallowFinger_ = -1;
+    uint64_t resizedAt_ = 0;  // SDL ticks of the last size change not yet kept
     struct Sdl;
     std::unique_ptr<Sdl> sdl_;
     std::vector<std::function<void()>> hooks_;

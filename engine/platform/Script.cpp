@@ -222,6 +222,7 @@ static nlohmann::json DumpObject(const Object& o) {
         j["font"] = {round2(t->fontSize), round2(fit.size), round2(fit.width), round2(fit.height), fit.lines};
         j["localSize"] = {round2(r.w), round2(r.h)};
     }
+    if (auto* im = o.GetComponent<Image>(); im && !im->picture.empty()) j["picture"] = im->picture.name;
     auto kids = nlohmann::json::array();
     for (auto& ch : o.children())
         if (!ch->destroyed()) kids.push_back(DumpObject(*ch));

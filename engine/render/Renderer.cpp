@@ -558,14 +558,27 @@ void Renderer::DrawWorld(World& world) {
     SDL_SetRenderDrawColor(sdl_, 12, 8, 30, 255);
     if (offX_ > 0.5f) {
         SDL_Rect l{0, 0, int(std::ceil(offX_)), outH_}, r{outW_ - int(std::ceil(offX_)), 0, int(std::ceil(offX_)), outH_};
-        SDL_RenderFillRect(sdl_, &l);
-        SDL_RenderFillRect(sdl_, &r);
+        FillBar(l);
+        FillBar(r);
     }
     if (offY_ > 0.5f) {
         SDL_Rect t{0, 0, outW_, int(std::ceil(offY_))}, b{0, outH_ - int(std::ceil(offY_)), outW_, int(std::ceil(offY_))};
-        SDL_RenderFillRect(sdl_, &t);
-        SDL_RenderFillRect(sdl_, &b);
+        FillBar(t);
+        FillBar(b);
     }
+}
+
+void Renderer::FillBar(const SDL_Rect& r) {
+    const Texture* back = barPicture_.empty() ? nullptr : GetTexture(barPicture_);
+    if (!back) {
+        SDL_RenderFillRect(sdl_, &r);
+        return;
+    }
+    // The picture spans the whole output, so the bars continue the scene's own backdrop.
+    SDL_Rect all{0, 0, outW_, outH_};
+    SDL_RenderSetClipRect(sdl_, &r);
+    SDL_RenderCopy(sdl_, back->sdl, nullptr, &all);
+    SDL_RenderSetClipRect(sdl_, nullptr);
 }
 
 void Renderer::Present() { SDL_RenderPresent(sdl_); }

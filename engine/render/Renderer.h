@@ -49,6 +49,9 @@ public:
 
     // Clears, draws every active object of the world in sibling order, letterbox bars outside.
     void DrawWorld(World& world);
+    // A picture stretched over the whole output and seen only in the letterbox bars (none: plain
+    // dark bars).
+    void SetBarPicture(const Picture& p) { barPicture_ = p; }
     void Present();
 
     // Pictures by name; nullptr texture when the file is missing (logged once).
@@ -100,12 +103,14 @@ public:
     int drawCalls() const { return drawCalls_; }
 
 private:
+    void FillBar(const SDL_Rect& r);
     void DrawObject(Object& o, const Affine& parent, float alpha);
     GlyphAtlas& Atlas(FontFace face, int pixelSize);
     void ApplyClip();
     bool BlendFill(float x, float y, float w, float h, Color color);
 
     SDL_Renderer* sdl_;
+    Picture barPicture_;
     Vec2 canvas_{600, 1140};
     float scale_ = 1;
     float offX_ = 0, offY_ = 0;

@@ -1,4 +1,5 @@
 #include "engine/tween/Tween.h"
+#include "engine/tween/ShakeScale.h"
 
 #include <algorithm>
 #include <cmath>
@@ -269,8 +270,15 @@ Tween& TweenSystem::Property(Object* owner, std::function<Color()> get, std::fun
     return t;
 }
 
+namespace {
+float gShakeScale = 1;
+}
+
+void SetShakeScale(float s) { gShakeScale = std::max(0.f, s); }
+float ShakeScale() { return gShakeScale; }
+
 Tween& TweenSystem::Shake(Object* o, Vec2 amplitude, float duration, float frequency, float decay) {
-    float v[2] = {amplitude.x, amplitude.y};
+    float v[2] = {amplitude.x * gShakeScale, amplitude.y * gShakeScale};
     Tween& t = CreateOn(Tween::Channel::ShakePosition, o, 2, v, duration);
     t.frequency_ = std::max(0.f, frequency);
     t.decay_ = std::max(0.f, decay);
@@ -278,6 +286,7 @@ Tween& TweenSystem::Shake(Object* o, Vec2 amplitude, float duration, float frequ
 }
 
 Tween& TweenSystem::ShakeRotation(Object* o, float degrees, float duration, float frequency, float decay) {
+    degrees *= gShakeScale;
     Tween& t = CreateOn(Tween::Channel::ShakeRotation, o, 1, &degrees, duration);
     t.frequency_ = std::max(0.f, frequency);
     t.decay_ = std::max(0.f, decay);

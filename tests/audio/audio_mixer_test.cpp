@@ -2,12 +2,14 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
 #include <vector>
 
 #include "core/AudioManager.h"
+#include "engine/audio/MasterBus.h"
 #include "engine/core/Clock.h"
 #include "engine/resources/Resources.h"
 #include "engine/scene/Object.h"
@@ -144,6 +146,71 @@ TEST(AudioBus, TheMasterBusKeepsEachClipsLoudnessAndHoldsPeaksUnderItsCeiling) {
     const int peak = eng::AudioDevice::BusPeak(loud.data(), loud.size());
     EXPECT_LT(peak, 32767);
     EXPECT_GT(peak, 28000);
+}
+
+TEST(AudioBus, TheMasterVolumeComesBeforeTheLimiterAndQuietSilencesWithoutLosingIt) {
+    const float h = eng::AudioDevice::Headroom();
+    auto wave = [](int amplitude, size_t frames) {
+        std::vector<int16_t> s(frames * 2);
+        for (size_t i = 0; i < frames; ++i) s[2 * i] = s[2 * i + 1] = int16_t(i % 100 < 50 ? amplitude : -amplitude);
+        return s;
+    };
+    auto quiet = wave(int(8000 * h), 4410);
+    auto loud = wave(32767, 4410);
+    struct Restore {
+        ~Restore() {
+            eng::MasterBus::SetVolume(1);
+            eng::MasterBus::SetQuiet(false);
+        }
+    } restore;
+    for (float v : {1.f, 0.5f, 0.1f, 0.f}) {
+        SCOPED_TRACE(v);
+        eng::MasterBus::SetVolume(v);
+        EXPECT_NEAR(eng::AudioDevice::BusPeak(quiet.data(), quiet.size()), 8000 * v, 2) << "scaled, not limited";
+        // Turned down, a pile-up is scaled too, and the limiter still holds what is left over
+        // its ceiling (about 1 dB under full scale).
+        const float made = 32767.f / h * v;
+        EXPECT_NEAR(eng::AudioDevice::BusPeak(loud.data(), loud.size()), std::min(made, 0.89f * 32767.f), 16);
+    }
+    eng::MasterBus::SetVolume(7.f);
+    EXPECT_FLOAT_EQ(eng::MasterBus::Volume(), 1.f) << "held to 0..1";
+    eng::MasterBus::SetVolume(0.6f);
+    eng::MasterBus::SetQuiet(true);
+    EXPECT_EQ(eng::AudioDevice::BusPeak(loud.data(), loud.size()), 0);
+    EXPECT_FLOAT_EQ(eng::MasterBus::Volume(), 0.6f);
+    eng::MasterBus::SetQuiet(false);
+    EXPECT_NEAR(eng::AudioDevice::BusPeak(quiet.data(), quiet.size()), 8000 * 0.6, 2);
+}
+
+TEST_F(AudioMixerTest, AHalfVolumeOutputIsHalfAsLoudAndAPausedOneStandsStill) {
+    struct Restore {
+        ~Restore() { eng::MasterBus::SetVolume(1); }
+    } restore;
+    Open("full.raw");
+    audio_->PlaySound(10, true);
+    Run(0.4);
+    Close();
+    const int full = Peak("full.raw", 44100);
+    ASSERT_GT(full, 4000);
+
+    eng::MasterBus::SetVolume(0.5f);
+    Open("half.raw");
+    audio_->PlaySound(10, true);
+    Run(0.4);
+    // Paused voices add nothing but silence while the driver goes on writing.
+    eng::MasterBus::PauseAll(true);
+    Run(0.1);
+    const size_t pausedFrom = Bytes("half.raw");
+    Run(0.3);
+    const size_t pausedTo = Bytes("half.raw");
+    eng::MasterBus::PauseAll(false);
+    Run(0.2);
+    Close();
+    const int half = Peak("half.raw", 44100, pausedFrom);
+    EXPECT_NEAR(half, full / 2, full / 20);
+    ASSERT_GT(pausedTo, pausedFrom + 4 * 4410);
+    EXPECT_EQ(Peak("half.raw", pausedFrom + 4 * 2048, pausedTo), 0) << "a paused voice was heard";
+    EXPECT_GT(Peak("half.raw", pausedTo + 4 * 4410), 1000) << "the voice goes on after the pause";
 }
 
 TEST_F(AudioMixerTest, MutedVoicesAreSilentYetRunAndUnmutingMakesThemAudible) {

@@ -36,6 +36,7 @@ struct Node {
     bool active = false;
     float x = 0, y = 0, w = 0, h = 0;
     std::string text;
+    std::string picture;
 };
 
 struct Run {
@@ -77,6 +78,7 @@ struct Run {
                 auto& r = (*j)["rect"];
                 n.x = r[0], n.y = r[1], n.w = r[2], n.h = r[3];
                 n.text = j->value("text", "");
+                n.picture = j->value("picture", "");
                 return n;
             }
             if (j->contains("children"))

@@ -60,9 +60,10 @@ for p in "${patterns[@]}"; do [ -n "${matched[$p]:-}" ] || fail "nothing install
 # The content is complete: counted from the sources, not from the build's outputs.
 content="$prefix/share/quorrel/content"
 count() { find "$@" -type f | wc -l; }
-want_png=$(count "$src/content" -name '*.svg')
+# Every guide picture also has a copy with marks on its buttons.
+want_png=$(( $(count "$src/content" -name '*.svg') + $(count "$src/content/games" -path '*/guide/*' -name '*.svg') ))
 have_png=$(count "$content" -name '*.png')
-[ "$want_png" -eq "$have_png" ] || fail "$want_png SVG pictures in the sources, $have_png PNGs installed"
+[ "$want_png" -eq "$have_png" ] || fail "$want_png pictures from the SVG sources expected, $have_png PNGs installed"
 want_json=$(count "$src/content" -name '*.json' -not -path "$src/content/audio/*")
 have_json=$(count "$content" -name '*.json')
 [ "$want_json" -eq "$have_json" ] || fail "$want_json definitions and layouts in the sources, $have_json installed"

@@ -84,6 +84,12 @@ static void RunOfGame(benchmark::State& state, uint16_t gameId, bool draw) {
         }
         SaveManager::instance = nullptr;
     }
+    // The count-in starts 0.2 s into the scene; from there on no frame may wait for the disk.
+    const size_t countIn = 12;
+    double afterCountIn = 0;
+    for (size_t i = countIn; i < frameMs.size(); ++i) afterCountIn = std::max(afterCountIn, frameMs[i]);
+    state.counters["max_after_countin_ms"] = afterCountIn;
+    state.counters["first_frame_ms"] = frameMs.empty() ? 0 : frameMs.front();
     std::sort(frameMs.begin(), frameMs.end());
     std::sort(physicsMs.begin(), physicsMs.end());
     auto at = [](const std::vector<double>& v, double q) { return v.empty() ? 0 : v[size_t(q * double(v.size() - 1))]; };

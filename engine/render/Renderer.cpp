@@ -10,7 +10,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/Fonts.h"
-#include "engine/resources/Resources.h"
+#include "engine/resources/Pictures.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/World.h"
 #include "engine/ui/CanvasGroup.h"
@@ -110,6 +110,16 @@ void Renderer::SetLayout(Vec2 canvasSize, int outputWidth, int outputHeight) {
     scale_ = std::min(float(outW_) / canvas_.x, float(outH_) / canvas_.y);
     offX_ = (float(outW_) - canvas_.x * scale_) / 2;
     offY_ = (float(outH_) - canvas_.y * scale_) / 2;
+    // Pictures are decoded at the output's density: a new one lets go of those made for the old.
+    if (Pictures::SetOutputDensity(scale_)) {
+        for (auto& [k, t] : scaled_)
+            if (t.sdl) SDL_DestroyTexture(t.sdl);
+        for (auto& [k, t] : textures_)
+            if (t.sdl) SDL_DestroyTexture(t.sdl);
+        scaled_.clear();
+        textures_.clear();
+        textureNames_.clear();
+    }
 }
 
 Vec2 Renderer::ToCanvas(float px, float py) const {
@@ -122,28 +132,36 @@ const Texture* Renderer::GetTexture(const Picture& p) {
     if (p.empty()) return nullptr;
     auto it = textures_.find(p.name);
     if (it != textures_.end()) return it->second.sdl ? &it->second : nullptr;
+    // A window under a cover draws a picture still decoding as absent; anything else waits for
+    // it, so a scene never shows with a picture missing and offscreen frames are repeatable.
+    const bool late = Pictures::DrawLate() && SDL_RenderGetWindow(sdl_);
+    auto got = late ? Pictures::Peek(p.name) : Pictures::Get(p.name);
+    if (got.status == Pictures::Status::Pending) return nullptr;
     Texture t;
-    if (auto path = Resources::PicturePath(p.name)) {
-        t.sdl = IMG_LoadTexture(sdl_, path->c_str());
+    if (got.pixels) {
+        t.sdl = SDL_CreateTextureFromSurface(sdl_, got.pixels->surface);
         if (t.sdl) {
             textureNames_[t.sdl] = p.name;
-            SDL_QueryTexture(t.sdl, nullptr, nullptr, &t.width, &t.height);
+            t.width = got.pixels->width();
+            t.height = got.pixels->height();
             SDL_SetTextureBlendMode(t.sdl, SDL_BLENDMODE_BLEND);
             SDL_SetTextureScaleMode(t.sdl, SDL_ScaleModeLinear);
         } else {
-            Log::Error("picture {}: {}", *path, IMG_GetError());
+            Log::Error("picture {}: {}", p.name, SDL_GetError());
         }
     } else {
-        Log::Error("picture {}: no file pictures/{}.png in the content", p.name, p.name);
+        Log::Error("picture {}: {}", p.name, got.error);
     }
     auto& slot = textures_[p.name] = t;
     return slot.sdl ? &slot : nullptr;
 }
 
 Vec2 Renderer::PictureSize(const Picture& p) {
-    const Texture* t = GetTexture(p);
-    if (!t) return {0, 0};
-    return {float(t->width) / pictureZoom, float(t->height) / pictureZoom};
+    if (!GetTexture(p)) return {0, 0};
+    // The same in canvas units at any density the picture was decoded at.
+    auto got = Pictures::Get(p.name);
+    if (!got.pixels) return {0, 0};
+    return {float(got.pixels->width()) / got.pixels->zoom, float(got.pixels->height()) / got.pixels->zoom};
 }
 
 const Renderer::Scaled* Renderer::ScaledCopy(const Texture* tex, int w, int h) {
@@ -153,42 +171,29 @@ const Renderer::Scaled* Renderer::ScaledCopy(const Texture* tex, int w, int h) {
     s.lastFrame = frame_;
     if (s.sdl) return &s;
     // Only sizes that come back are worth a copy; a size seen once (mid-tween) is scaled live.
-    if (++s.uses < 2) return nullptr;
+    if (s.uses < 2) ++s.uses;
+    if (s.uses < 2) return nullptr;
     auto name = textureNames_.find(tex->sdl);
     if (name == textureNames_.end()) return nullptr;
-    auto path = Resources::PicturePath(name->second);
-    if (!path) return nullptr;
-    SDL_Surface* full = IMG_Load(path->c_str());
-    if (!full) return nullptr;
-    SDL_Surface* src = SDL_ConvertSurfaceFormat(full, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(full);
-    if (!src) return nullptr;
-    SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (dst) {
-        SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
-        SDL_Rect d{0, 0, w, h};
-        SDL_SoftStretchLinear(src, nullptr, dst, &d);
-        // Backdrops, trays and panels are solid but for their edges; copying the solid rows
-        // without blending is what keeps a software frame cheap.
-        if (SDL_LockSurface(dst) == 0) {
-            auto solid = [&](int y) {
-                const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(dst->pixels) + y * dst->pitch);
-                for (int x = 0; x < w; ++x)
-                    if ((row[x] >> 24) != 0xFF) return false;
-                return true;
-            };
-            int top = 0;
-            while (top < h && !solid(top)) ++top;
-            int bottom = top;
-            while (bottom < h && solid(bottom)) ++bottom;
-            s.solidTop = top;
-            s.solidBottom = bottom;
-            SDL_UnlockSurface(dst);
-        }
-        s.sdl = SDL_CreateTextureFromSurface(sdl_, dst);
-        SDL_FreeSurface(dst);
-    }
-    SDL_FreeSurface(src);
+    // A window scales live until the copy is made in the background; offscreen frames wait.
+    auto got = SDL_RenderGetWindow(sdl_) ? Pictures::Scaled(name->second, w, h) : Pictures::ScaledNow(name->second, w, h);
+    if (!got.pixels) return nullptr;
+    SDL_Surface* dst = got.pixels->surface;
+    // Backdrops, trays and panels are solid but for their edges; copying the solid rows
+    // without blending is what keeps a software frame cheap.
+    auto solid = [&](int y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(dst->pixels) + y * dst->pitch);
+        for (int x = 0; x < w; ++x)
+            if ((row[x] >> 24) != 0xFF) return false;
+        return true;
+    };
+    int top = 0;
+    while (top < h && !solid(top)) ++top;
+    int bottom = top;
+    while (bottom < h && solid(bottom)) ++bottom;
+    s.solidTop = top;
+    s.solidBottom = bottom;
+    s.sdl = SDL_CreateTextureFromSurface(sdl_, dst);
     return s.sdl ? &s : nullptr;
 }
 

@@ -129,7 +129,8 @@ std::optional<Figures> RunGame(const std::vector<std::string>& extra, const fs::
 }
 
 void Scenario(benchmark::State& state, std::vector<std::string> args, bool windowed) {
-    if (windowed && !std::getenv("DISPLAY")) windowed = false;
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) windowed = false;
     if (!windowed) args.insert(args.begin(), "--headless");
     const fs::path dir = fs::temp_directory_path() / ("quorrel-process-bench-" + std::to_string(getpid()));
     fs::remove_all(dir);

@@ -270,7 +270,8 @@ AudioBackend AudioDevice::Open(AudioBackend wanted) {
             why = SDL_GetError();
         } else {
             Mix_Init(MIX_INIT_OGG);
-            if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+            // 512 frames: 12 ms a buffer. Closing the device waits out about three of them.
+            if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 512) != 0) {
                 why = Mix_GetError();
                 Mix_Quit();
                 SDL_QuitSubSystem(SDL_INIT_AUDIO);

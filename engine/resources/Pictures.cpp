@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
@@ -344,6 +345,7 @@ struct Cache {
     Lookup Wait(F ask) {
         std::unique_lock lock(m);
         Lookup l = ask();
+        if (l.status == Status::Pending) ++stats.waits;
         while (l.status == Status::Pending) {
             done.wait(lock);
             l = ask();
@@ -371,8 +373,14 @@ struct Cache {
     }
 };
 
+// Never destroyed: at the process's end the threads are stopped and the pixels are left to the
+// system rather than freed one by one.
 Cache& C() {
-    static Cache c;
+    static Cache& c = [] () -> Cache& {
+        auto* made = new Cache;
+        std::atexit([] { C().Stop(); });
+        return *made;
+    }();
     return c;
 }
 

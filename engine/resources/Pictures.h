@@ -88,6 +88,7 @@ struct Stats {
     int diskDecodes = 0;  // PNG files read and decoded
     int scaledCopies = 0;
     int evictions = 0;
+    int waits = 0;  // asked for with waiting, and not ready: a caller held up
 };
 Stats stats();
 

@@ -95,10 +95,34 @@ Renderer::Renderer(SDL_Renderer* sdl) : sdl_(sdl) {
     if (SDL_GetRendererInfo(sdl_, &info) == 0) software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
+namespace {
+// A copy at the picture's own size is the picture's texture itself, kept for its solid rows.
+void DestroyCopy(SDL_Texture* t, const std::unordered_map<SDL_Texture*, std::string>& pictures) {
+    if (t && !pictures.count(t)) SDL_DestroyTexture(t);
+}
+
+uint64_t CopyKey(SDL_Texture* t, int w, int h) {
+    return (uint64_t(reinterpret_cast<uintptr_t>(t)) << 24) ^ (uint64_t(w) << 12) ^ uint64_t(h);
+}
+
+// Rows [top, bottom) of ARGB pixels are opaque throughout.
+void SolidRows(const SDL_Surface* s, int& top, int& bottom) {
+    auto solid = [&](int y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < s->w; ++x)
+            if ((row[x] >> 24) != 0xFF) return false;
+        return true;
+    };
+    top = 0;
+    while (top < s->h && !solid(top)) ++top;
+    bottom = top;
+    while (bottom < s->h && solid(bottom)) ++bottom;
+}
+}  // namespace
+
 Renderer::~Renderer() {
     atlases_.clear();
-    for (auto& [k, t] : scaled_)
-        if (t.sdl) SDL_DestroyTexture(t.sdl);
+    for (auto& [k, t] : scaled_) DestroyCopy(t.sdl, textureNames_);
     for (auto& [k, t] : textures_)
         if (t.sdl) SDL_DestroyTexture(t.sdl);
 }
@@ -112,8 +136,7 @@ void Renderer::SetLayout(Vec2 canvasSize, int outputWidth, int outputHeight) {
     offY_ = (float(outH_) - canvas_.y * scale_) / 2;
     // Pictures are decoded at the output's density: a new one lets go of those made for the old.
     if (Pictures::SetOutputDensity(scale_)) {
-        for (auto& [k, t] : scaled_)
-            if (t.sdl) SDL_DestroyTexture(t.sdl);
+        for (auto& [k, t] : scaled_) DestroyCopy(t.sdl, textureNames_);
         for (auto& [k, t] : textures_)
             if (t.sdl) SDL_DestroyTexture(t.sdl);
         scaled_.clear();
@@ -146,6 +169,13 @@ const Texture* Renderer::GetTexture(const Picture& p) {
             t.height = got.pixels->height();
             SDL_SetTextureBlendMode(t.sdl, SDL_BLENDMODE_BLEND);
             SDL_SetTextureScaleMode(t.sdl, SDL_ScaleModeLinear);
+            if (software_) {
+                // Drawn at its own size it is its own copy: its solid rows need no blending.
+                Scaled& own = scaled_[CopyKey(t.sdl, t.width, t.height)];
+                own.sdl = t.sdl;
+                own.uses = 2;
+                SolidRows(got.pixels->surface, own.solidTop, own.solidBottom);
+            }
         } else {
             Log::Error("picture {}: {}", p.name, SDL_GetError());
         }
@@ -166,10 +196,10 @@ Vec2 Renderer::PictureSize(const Picture& p) {
 
 const Renderer::Scaled* Renderer::ScaledCopy(const Texture* tex, int w, int h) {
     if (w <= 0 || h <= 0 || w > 2048 || h > 2048) return nullptr;
-    uint64_t key = (uint64_t(reinterpret_cast<uintptr_t>(tex->sdl)) << 24) ^ (uint64_t(w) << 12) ^ uint64_t(h);
-    Scaled& s = scaled_[key];
+    Scaled& s = scaled_[CopyKey(tex->sdl, w, h)];
     s.lastFrame = frame_;
     if (s.sdl) return &s;
+    if (w == tex->width && h == tex->height) return nullptr;
     // Only sizes that come back are worth a copy; a size seen once (mid-tween) is scaled live.
     if (s.uses < 2) ++s.uses;
     if (s.uses < 2) return nullptr;
@@ -181,18 +211,7 @@ const Renderer::Scaled* Renderer::ScaledCopy(const Texture* tex, int w, int h) {
     SDL_Surface* dst = got.pixels->surface;
     // Backdrops, trays and panels are solid but for their edges; copying the solid rows
     // without blending is what keeps a software frame cheap.
-    auto solid = [&](int y) {
-        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(dst->pixels) + y * dst->pitch);
-        for (int x = 0; x < w; ++x)
-            if ((row[x] >> 24) != 0xFF) return false;
-        return true;
-    };
-    int top = 0;
-    while (top < h && !solid(top)) ++top;
-    int bottom = top;
-    while (bottom < h && solid(bottom)) ++bottom;
-    s.solidTop = top;
-    s.solidBottom = bottom;
+    SolidRows(dst, s.solidTop, s.solidBottom);
     s.sdl = SDL_CreateTextureFromSurface(sdl_, dst);
     return s.sdl ? &s : nullptr;
 }
@@ -212,6 +231,8 @@ void Renderer::CopyScaled(const Scaled& s, const SDL_Rect& src, float x, float y
     copy(src.y, a, SDL_BLENDMODE_BLEND);
     copy(a, b, SDL_BLENDMODE_NONE);
     copy(b, src.y + src.h, SDL_BLENDMODE_BLEND);
+    // The copy may be the picture's own texture, which other draws expect blended.
+    SDL_SetTextureBlendMode(s.sdl, SDL_BLENDMODE_BLEND);
 }
 
 bool Renderer::BlendFill(float x, float y, float w, float h, Color color) {
@@ -285,7 +306,7 @@ void Renderer::DrawQuad(const Texture* tex, const Affine& m, Rect r, Color color
             if (src.w <= 0 || src.h <= 0) return;
             int pw = int(std::lround(dst.w)), ph = int(std::lround(dst.h));
             const Scaled* scaled = nullptr;
-            if (software_ && uv == Rect{0, 0, 1, 1} && (pw != tex->width || ph != tex->height)) {
+            if (software_ && uv == Rect{0, 0, 1, 1}) {
                 if ((scaled = ScaledCopy(tex, pw, ph))) src = {0, 0, pw, ph};
             } else if (software_ && uv.w > 0 && uv.h > 0) {
                 // Part of a picture (a filling bar): cut from the copy scaled for the whole picture.
@@ -538,8 +559,8 @@ void Renderer::DrawWorld(World& world) {
     if (frame_ % 600 == 0) {
         // Scaled copies unused for ten seconds of frames are let go.
         for (auto it = scaled_.begin(); it != scaled_.end();) {
-            if (frame_ - it->second.lastFrame > 600) {
-                if (it->second.sdl) SDL_DestroyTexture(it->second.sdl);
+            if (frame_ - it->second.lastFrame > 600 && !textureNames_.count(it->second.sdl)) {
+                DestroyCopy(it->second.sdl, textureNames_);
                 it = scaled_.erase(it);
             } else {
                 ++it;

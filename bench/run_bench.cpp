@@ -20,6 +20,7 @@
 #include "engine/input/Input.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Renderer.h"
+#include "engine/resources/Pictures.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Widgets.h"
 #include "play/ArcadeManager.h"
@@ -72,6 +73,7 @@ static void RunOfGame(benchmark::State& state, uint16_t gameId, bool draw) {
         gm->GoToGame();
         frameMs.clear();
         physicsMs.clear();
+        Pictures::Stats atCountIn;
         for (int frame = 0; frame < 60 * 120 && gm->gameState != GameState::Result; ++frame) {
             auto t0 = std::chrono::steady_clock::now();
             Input::BeginFrame();
@@ -79,11 +81,27 @@ static void RunOfGame(benchmark::State& state, uint16_t gameId, bool draw) {
             world.Step(1 / 60.f);
             if (draw) renderer.DrawWorld(world);
             frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+            if (frame == 11) atCountIn = Pictures::stats();
             // The solver's share of the frame, in the games that have physics.
             if (auto* physics = PhysicsWorld::Find(world)) physicsMs.push_back(physics->lastFrameSeconds() * 1000.0);
         }
         SaveManager::instance = nullptr;
+        // A frame held up for a picture, or a file read, once the count-in is under way.
+        const Pictures::Stats end = Pictures::stats();
+        state.counters["picture_waits_after_countin"] = end.waits - atCountIn.waits;
+        state.counters["decodes_after_countin"] = end.diskDecodes - atCountIn.diskDecodes;
     }
+    // The count-in starts 0.2 s into the scene; from there on no frame may wait for the disk.
+    const size_t countIn = 12;
+    double afterCountIn = 0;
+    int slow = 0;
+    for (size_t i = countIn; i < frameMs.size(); ++i) {
+        afterCountIn = std::max(afterCountIn, frameMs[i]);
+        if (frameMs[i] > 8.0) ++slow;
+    }
+    state.counters["max_after_countin_ms"] = afterCountIn;
+    state.counters["frames_over_8ms_after_countin"] = slow;
+    state.counters["first_frame_ms"] = frameMs.empty() ? 0 : frameMs.front();
     std::sort(frameMs.begin(), frameMs.end());
     std::sort(physicsMs.begin(), physicsMs.end());
     auto at = [](const std::vector<double>& v, double q) { return v.empty() ? 0 : v[size_t(q * double(v.size() - 1))]; };

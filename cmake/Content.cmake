@@ -3,21 +3,30 @@
 # source tree as they are. Other generated content (sounds) adds its own rules in cmake/*.cmake.
 find_program(RSVG_CONVERT rsvg-convert REQUIRED)
 
-# Pictures are drawn at twice their authored size so they stay sharp on large windows.
+# Pictures are rasterised at twice their authored size (pictures/), the largest output density
+# they are made for, and at their authored size (pictures-1x/), what a window of the canvas's own
+# size or smaller needs: the game decodes the smaller file that is dense enough for its screen,
+# once, and brings it down to that screen's density.
 set(QUORREL_PICTURE_ZOOM 2 CACHE STRING "Raster scale of the SVG pictures")
+set_property(SOURCE ${CMAKE_SOURCE_DIR}/engine/resources/Pictures.cpp APPEND PROPERTY
+  COMPILE_DEFINITIONS QUORREL_PICTURE_ZOOM=${QUORREL_PICTURE_ZOOM})
 
-# One SVG rasterised to the build tree's content under a content-relative PNG name.
+# One SVG rasterised to the build tree's content under a content-relative PNG name, at both sizes.
 set(QUORREL_PNGS)
 function(quorrel_picture svg rel_png)
   set(png ${QUORREL_CONTENT_BUILD_DIR}/${rel_png})
+  string(REGEX REPLACE "^pictures/" "pictures-1x/" rel_small ${rel_png})
+  set(small ${QUORREL_CONTENT_BUILD_DIR}/${rel_small})
   get_filename_component(png_dir ${png} DIRECTORY)
-  add_custom_command(OUTPUT ${png}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${png_dir}
+  get_filename_component(small_dir ${small} DIRECTORY)
+  add_custom_command(OUTPUT ${png} ${small}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${png_dir} ${small_dir}
     COMMAND ${RSVG_CONVERT} --zoom=${QUORREL_PICTURE_ZOOM} -o ${png} ${svg}
+    COMMAND ${RSVG_CONVERT} --zoom=1 -o ${small} ${svg}
     DEPENDS ${svg}
     COMMENT "Picture ${rel_png}"
     VERBATIM)
-  set(QUORREL_PNGS ${QUORREL_PNGS} ${png} PARENT_SCOPE)
+  set(QUORREL_PNGS ${QUORREL_PNGS} ${png} ${small} PARENT_SCOPE)
 endfunction()
 
 file(GLOB_RECURSE QUORREL_SVGS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/pictures/*.svg)

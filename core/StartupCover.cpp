@@ -1,7 +1,9 @@
 #include "core/StartupCover.h"
 
 #include "core/SaveManager.h"
+#include "engine/core/Clock.h"
 #include "engine/core/Log.h"
+#include "engine/resources/Pictures.h"
 #include "engine/scene/Registry.h"
 #include "engine/ui/Widgets.h"
 
@@ -10,6 +12,9 @@ QUORREL_COMPONENT(StartupCover);
 void StartupCover::bind(eng::Binder& b) {
     b.ref("status", status);
     b.ref("notice", notice);
+    b.ref("progress", progress);
+    b.ref("progressFill", progressFill);
+    b.value("progressDelay", progressDelay);
     b.value("readyText", readyText);
     b.value("failedText", failedText);
     b.value("failureNotice", failureNotice);
@@ -18,11 +23,39 @@ void StartupCover::bind(eng::Binder& b) {
     b.value("restoredUnkeptNotice", restoredUnkeptNotice);
 }
 
+void StartupCover::Awake() {
+    // The cover's own pictures are first in the queue; its first frame shows them whole.
+    std::vector<eng::Image*> images;
+    obj().GetComponentsInChildren<eng::Image>(images, true);
+    for (eng::Image* image : images)
+        if (!image->picture.empty()) eng::Pictures::Get(image->picture.name);
+    if (progress) progress->SetActive(false);
+}
+
+void StartupCover::OnEnable() { eng::Pictures::SetDrawLate(true); }
+void StartupCover::OnDisable() { eng::Pictures::SetDrawLate(false); }
+void StartupCover::OnDestroy() { eng::Pictures::SetDrawLate(false); }
+
+void StartupCover::ShowProgress() {
+    if (!progress) return;
+    const eng::Pictures::Progress p = eng::Pictures::progress();
+    if (p.finished()) {
+        decodingSince_ = -1;
+        progress->SetActive(false);
+        return;
+    }
+    if (decodingSince_ < 0) decodingSince_ = eng::Time::time();
+    if (eng::Time::time() - decodingSince_ < progressDelay) return;
+    if (progressFill) progressFill->fillAmount = p.fraction();
+    progress->SetActive(true);
+}
+
 void StartupCover::Start() {
     if (!SaveManager::instance) eng::Log::Error("{}: no save manager in the scene; start-up cannot run", obj().Path());
 }
 
 void StartupCover::LateUpdate() {
+    ShowProgress();
     const SaveManager* sm = SaveManager::instance;
     if (!sm || shownSuccess_) return;
     if (sm->loadSuccessful) {

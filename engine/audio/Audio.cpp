@@ -34,6 +34,10 @@ struct DeviceState {
     std::vector<AudioSource*> sources;
     std::vector<char> channelUsed;
     float headroom = 0.5f;  // every voice's share of full scale before the master bus
+    AudioSource* musicOwner = nullptr;  // the voice whose track the mixer streams
+    // Streamed clips alive, so closing the mixer can let go of their streams first.
+    std::mutex clipsMutex;
+    std::vector<AudioClip*> streamedClips;
 };
 
 DeviceState& Dev() {
@@ -290,7 +294,8 @@ AudioBackend AudioDevice::Open(AudioBackend wanted) {
             why = SDL_GetError();
         } else {
             Mix_Init(MIX_INIT_OGG);
-            if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+            // 512 frames: 12 ms a buffer. Closing the device waits out about three of them.
+            if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 512) != 0) {
                 why = Mix_GetError();
                 Mix_Quit();
                 SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -329,7 +334,18 @@ void AudioDevice::Close() {
     Loader().Shutdown();
     Loader().Report();
     for (auto* s : d.sources) s->Detach();
+    d.musicOwner = nullptr;
     if (d.backend == AudioBackend::Mixer) {
+        Mix_HaltMusic();
+        // A stream reads through the mixer's decoders, which go with it.
+        {
+            std::lock_guard lock(d.clipsMutex);
+            for (AudioClip* c : d.streamedClips)
+                if (c->music_) {
+                    Mix_FreeMusic(c->music_);
+                    c->music_ = nullptr;
+                }
+        }
         Mix_HaltChannel(-1);
         Mix_SetPostMix(nullptr, nullptr);
         Mix_CloseAudio();
@@ -359,8 +375,13 @@ void AudioDevice::WaitForLoads() {
 
 // ---- clip
 
-std::shared_ptr<AudioClip> AudioClip::Load(const std::string& path) {
-    std::shared_ptr<AudioClip> clip(new AudioClip(path));
+std::shared_ptr<AudioClip> AudioClip::Load(const std::string& path, Mode mode) {
+    const bool stream = mode == Mode::Stream || (mode == Mode::Auto && EndsWith(path, ".ogg"));
+    std::shared_ptr<AudioClip> clip(new AudioClip(path, stream));
+    if (stream) {
+        std::lock_guard lock(Dev().clipsMutex);
+        Dev().streamedClips.push_back(clip.get());
+    }
     if (!Dev().open) {
         clip->error_ = "the audio device is not open";
         clip->state_.store(State::Failed, std::memory_order_release);
@@ -374,6 +395,12 @@ std::shared_ptr<AudioClip> AudioClip::Load(const std::string& path) {
 
 AudioClip::~AudioClip() {
     if (chunk_) Mix_FreeChunk(chunk_);
+    if (streamed_) {
+        auto& d = Dev();
+        std::lock_guard lock(d.clipsMutex);
+        if (music_) Mix_FreeMusic(music_);
+        d.streamedClips.erase(std::remove(d.streamedClips.begin(), d.streamedClips.end(), this), d.streamedClips.end());
+    }
 }
 
 void AudioClip::Wait() const {
@@ -382,6 +409,23 @@ void AudioClip::Wait() const {
 
 void AudioClip::LoadNow(AudioBackend backend) {
     auto& d = Dev();
+    if (backend == AudioBackend::Mixer && streamed_) {
+        // Opening reads the headers only; the samples are decoded as the track plays.
+        Mix_Music* m = Mix_LoadMUS(path_.c_str());
+        if (!m) {
+            error_ = Mix_GetError();
+            state_.store(State::Failed, std::memory_order_release);
+            return;
+        }
+        const double seconds = Mix_MusicDuration(m);
+        {
+            std::lock_guard lock(d.clipsMutex);
+            music_ = m;
+        }
+        length_ = seconds > 0 ? seconds : 0;
+        state_.store(State::Ready, std::memory_order_release);
+        return;
+    }
     if (backend == AudioBackend::Mixer) {
         Mix_Chunk* c = Mix_LoadWAV(path_.c_str());
         if (!c) {
@@ -433,6 +477,10 @@ void AudioSource::Awake() {
 
 void AudioSource::Detach() {
     auto& d = Dev();
+    if (d.musicOwner == this) {
+        if (d.open && d.backend == AudioBackend::Mixer) Mix_HaltMusic();
+        d.musicOwner = nullptr;
+    }
     if (channel_ >= 0 && d.open && d.backend == AudioBackend::Mixer) {
         Mix_HaltChannel(channel_);
         if (size_t(channel_) < d.channelUsed.size()) d.channelUsed[size_t(channel_)] = 0;
@@ -460,8 +508,11 @@ void AudioSource::SetVolume(float v) {
 }
 
 void AudioSource::ApplyVolume() const {
-    if (channel_ >= 0 && Dev().open && Dev().backend == AudioBackend::Mixer)
-        Mix_Volume(channel_, mute_ ? 0 : int(volume_ * Dev().headroom * MIX_MAX_VOLUME + 0.5f));
+    auto& d = Dev();
+    if (!d.open || d.backend != AudioBackend::Mixer) return;
+    const int level = mute_ ? 0 : int(volume_ * d.headroom * MIX_MAX_VOLUME + 0.5f);
+    if (d.musicOwner == this) Mix_VolumeMusic(level);
+    else if (channel_ >= 0) Mix_Volume(channel_, level);
 }
 
 void AudioSource::Play() {
@@ -479,6 +530,21 @@ void AudioSource::Play() {
 void AudioSource::StartChannel() const {
     auto& d = Dev();
     if (d.backend == AudioBackend::Null) {
+        running_ = true;
+        return;
+    }
+    if (clip_->streamed()) {
+        Mix_Music* music = clip_->music();
+        if (!music) return;  // opened for another device session
+        // The mixer streams one track: the voice that had it is over.
+        if (d.musicOwner && d.musicOwner != this) d.musicOwner->running_ = false;
+        d.musicOwner = const_cast<AudioSource*>(this);
+        ApplyVolume();
+        if (Mix_PlayMusic(music, loop_ ? -1 : 0) < 0) {
+            Log::Error("audio: cannot play {}: {}", clip_->path(), Mix_GetError());
+            d.musicOwner = nullptr;
+            return;
+        }
         running_ = true;
         return;
     }
@@ -503,8 +569,14 @@ void AudioSource::StartChannel() const {
 }
 
 void AudioSource::Stop() {
+    auto& d = Dev();
     pending_ = false;
-    if (running_ && channel_ >= 0 && Dev().open && Dev().backend == AudioBackend::Mixer) Mix_HaltChannel(channel_);
+    if (d.musicOwner == this) {
+        if (d.open && d.backend == AudioBackend::Mixer) Mix_HaltMusic();
+        d.musicOwner = nullptr;
+    } else if (running_ && channel_ >= 0 && d.open && d.backend == AudioBackend::Mixer) {
+        Mix_HaltChannel(channel_);
+    }
     running_ = false;
 }
 
@@ -524,6 +596,8 @@ bool AudioSource::IsPlaying() const {
     if (!running_) return false;
     if (Dev().backend == AudioBackend::Null) {
         if (!loop_ && Time::time() - startTime_ >= clip_->length()) running_ = false;
+    } else if (clip_ && clip_->streamed()) {
+        if (Dev().musicOwner != this || Mix_PlayingMusic() == 0) running_ = false;
     } else if (channel_ < 0 || Mix_Playing(channel_) == 0) {
         running_ = false;
     }

@@ -8,6 +8,7 @@
 #include "engine/scene/Component.h"
 
 struct Mix_Chunk;
+struct _Mix_Music;
 
 namespace eng {
 
@@ -38,14 +39,18 @@ public:
     static int BusPeak(const int16_t* samples, size_t count);
 };
 
-// A sound loaded from an OGG Vorbis or WAV file. Load returns at once; the file is decoded on the
-// engine's loader thread so start-up never waits for music. Until it is ready the clip has no
-// length, and a voice asked to play it starts as soon as it is.
+// A sound loaded from an OGG Vorbis or WAV file. Load returns at once; the file is opened on the
+// engine's loader thread so start-up never waits for it. Effects are decoded whole; music is
+// streamed from its file as it plays, so a track costs no memory until then and opening it is
+// quick. The mixer streams one track at a time: a voice starting one ends the other's. Until
+// it is ready the clip has no length, and a voice asked to play it starts as soon as it is.
 class AudioClip {
 public:
     enum class State { Loading, Ready, Failed };
+    // Auto streams Ogg Vorbis (the music) and decodes WAV (the effects).
+    enum class Mode { Auto, Decode, Stream };
 
-    static std::shared_ptr<AudioClip> Load(const std::string& path);
+    static std::shared_ptr<AudioClip> Load(const std::string& path, Mode mode = Mode::Auto);
     ~AudioClip();
     AudioClip(const AudioClip&) = delete;
     AudioClip& operator=(const AudioClip&) = delete;
@@ -61,17 +66,24 @@ public:
     // Blocks until this clip is ready or failed.
     void Wait() const;
 
+    bool streamed() const { return streamed_; }
+    // The decoded sound of a decoded clip; the stream of a streamed one (while the device that
+    // opened it is open).
     Mix_Chunk* chunk() const { return ready() ? chunk_ : nullptr; }
+    _Mix_Music* music() const { return ready() ? music_ : nullptr; }
 
 private:
     friend struct ClipLoader;
-    explicit AudioClip(std::string path) : path_(std::move(path)) {}
+    friend class AudioDevice;
+    AudioClip(std::string path, bool streamed) : path_(std::move(path)), streamed_(streamed) {}
     void LoadNow(AudioBackend backend);
 
     std::string path_;
+    const bool streamed_;
     std::atomic<State> state_{State::Loading};
     double length_ = 0;
     Mix_Chunk* chunk_ = nullptr;
+    _Mix_Music* music_ = nullptr;
     std::string error_;
     bool reported_ = false;
 };

@@ -10,7 +10,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/Fonts.h"
-#include "engine/resources/Resources.h"
+#include "engine/resources/Pictures.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/World.h"
 #include "engine/ui/CanvasGroup.h"
@@ -95,10 +95,34 @@ Renderer::Renderer(SDL_Renderer* sdl) : sdl_(sdl) {
     if (SDL_GetRendererInfo(sdl_, &info) == 0) software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
+namespace {
+// A copy at the picture's own size is the picture's texture itself, kept for its solid rows.
+void DestroyCopy(SDL_Texture* t, const std::unordered_map<SDL_Texture*, std::string>& pictures) {
+    if (t && !pictures.count(t)) SDL_DestroyTexture(t);
+}
+
+uint64_t CopyKey(SDL_Texture* t, int w, int h) {
+    return (uint64_t(reinterpret_cast<uintptr_t>(t)) << 24) ^ (uint64_t(w) << 12) ^ uint64_t(h);
+}
+
+// Rows [top, bottom) of ARGB pixels are opaque throughout.
+void SolidRows(const SDL_Surface* s, int& top, int& bottom) {
+    auto solid = [&](int y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < s->w; ++x)
+            if ((row[x] >> 24) != 0xFF) return false;
+        return true;
+    };
+    top = 0;
+    while (top < s->h && !solid(top)) ++top;
+    bottom = top;
+    while (bottom < s->h && solid(bottom)) ++bottom;
+}
+}  // namespace
+
 Renderer::~Renderer() {
     atlases_.clear();
-    for (auto& [k, t] : scaled_)
-        if (t.sdl) SDL_DestroyTexture(t.sdl);
+    for (auto& [k, t] : scaled_) DestroyCopy(t.sdl, textureNames_);
     for (auto& [k, t] : textures_)
         if (t.sdl) SDL_DestroyTexture(t.sdl);
 }
@@ -110,6 +134,15 @@ void Renderer::SetLayout(Vec2 canvasSize, int outputWidth, int outputHeight) {
     scale_ = std::min(float(outW_) / canvas_.x, float(outH_) / canvas_.y);
     offX_ = (float(outW_) - canvas_.x * scale_) / 2;
     offY_ = (float(outH_) - canvas_.y * scale_) / 2;
+    // Pictures are decoded at the output's density: a new one lets go of those made for the old.
+    if (Pictures::SetOutputDensity(scale_)) {
+        for (auto& [k, t] : scaled_) DestroyCopy(t.sdl, textureNames_);
+        for (auto& [k, t] : textures_)
+            if (t.sdl) SDL_DestroyTexture(t.sdl);
+        scaled_.clear();
+        textures_.clear();
+        textureNames_.clear();
+    }
 }
 
 Vec2 Renderer::ToCanvas(float px, float py) const {
@@ -122,73 +155,64 @@ const Texture* Renderer::GetTexture(const Picture& p) {
     if (p.empty()) return nullptr;
     auto it = textures_.find(p.name);
     if (it != textures_.end()) return it->second.sdl ? &it->second : nullptr;
+    // A window under a cover draws a picture still decoding as absent; anything else waits for
+    // it, so a scene never shows with a picture missing and offscreen frames are repeatable.
+    const bool late = Pictures::DrawLate() && SDL_RenderGetWindow(sdl_);
+    auto got = late ? Pictures::Peek(p.name) : Pictures::Get(p.name);
+    if (got.status == Pictures::Status::Pending) return nullptr;
     Texture t;
-    if (auto path = Resources::PicturePath(p.name)) {
-        t.sdl = IMG_LoadTexture(sdl_, path->c_str());
+    if (got.pixels) {
+        t.sdl = SDL_CreateTextureFromSurface(sdl_, got.pixels->surface);
         if (t.sdl) {
             textureNames_[t.sdl] = p.name;
-            SDL_QueryTexture(t.sdl, nullptr, nullptr, &t.width, &t.height);
+            t.width = got.pixels->width();
+            t.height = got.pixels->height();
             SDL_SetTextureBlendMode(t.sdl, SDL_BLENDMODE_BLEND);
             SDL_SetTextureScaleMode(t.sdl, SDL_ScaleModeLinear);
+            if (software_) {
+                // Drawn at its own size it is its own copy: its solid rows need no blending.
+                Scaled& own = scaled_[CopyKey(t.sdl, t.width, t.height)];
+                own.sdl = t.sdl;
+                own.uses = 2;
+                SolidRows(got.pixels->surface, own.solidTop, own.solidBottom);
+            }
         } else {
-            Log::Error("picture {}: {}", *path, IMG_GetError());
+            Log::Error("picture {}: {}", p.name, SDL_GetError());
         }
     } else {
-        Log::Error("picture {}: no file pictures/{}.png in the content", p.name, p.name);
+        Log::Error("picture {}: {}", p.name, got.error);
     }
     auto& slot = textures_[p.name] = t;
     return slot.sdl ? &slot : nullptr;
 }
 
 Vec2 Renderer::PictureSize(const Picture& p) {
-    const Texture* t = GetTexture(p);
-    if (!t) return {0, 0};
-    return {float(t->width) / pictureZoom, float(t->height) / pictureZoom};
+    if (!GetTexture(p)) return {0, 0};
+    // The same in canvas units at any density the picture was decoded at.
+    auto got = Pictures::Get(p.name);
+    if (!got.pixels) return {0, 0};
+    return {float(got.pixels->width()) / got.pixels->zoom, float(got.pixels->height()) / got.pixels->zoom};
 }
 
 const Renderer::Scaled* Renderer::ScaledCopy(const Texture* tex, int w, int h) {
     if (w <= 0 || h <= 0 || w > 2048 || h > 2048) return nullptr;
-    uint64_t key = (uint64_t(reinterpret_cast<uintptr_t>(tex->sdl)) << 24) ^ (uint64_t(w) << 12) ^ uint64_t(h);
-    Scaled& s = scaled_[key];
+    Scaled& s = scaled_[CopyKey(tex->sdl, w, h)];
     s.lastFrame = frame_;
     if (s.sdl) return &s;
+    if (w == tex->width && h == tex->height) return nullptr;
     // Only sizes that come back are worth a copy; a size seen once (mid-tween) is scaled live.
-    if (++s.uses < 2) return nullptr;
+    if (s.uses < 2) ++s.uses;
+    if (s.uses < 2) return nullptr;
     auto name = textureNames_.find(tex->sdl);
     if (name == textureNames_.end()) return nullptr;
-    auto path = Resources::PicturePath(name->second);
-    if (!path) return nullptr;
-    SDL_Surface* full = IMG_Load(path->c_str());
-    if (!full) return nullptr;
-    SDL_Surface* src = SDL_ConvertSurfaceFormat(full, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(full);
-    if (!src) return nullptr;
-    SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (dst) {
-        SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
-        SDL_Rect d{0, 0, w, h};
-        SDL_SoftStretchLinear(src, nullptr, dst, &d);
-        // Backdrops, trays and panels are solid but for their edges; copying the solid rows
-        // without blending is what keeps a software frame cheap.
-        if (SDL_LockSurface(dst) == 0) {
-            auto solid = [&](int y) {
-                const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(dst->pixels) + y * dst->pitch);
-                for (int x = 0; x < w; ++x)
-                    if ((row[x] >> 24) != 0xFF) return false;
-                return true;
-            };
-            int top = 0;
-            while (top < h && !solid(top)) ++top;
-            int bottom = top;
-            while (bottom < h && solid(bottom)) ++bottom;
-            s.solidTop = top;
-            s.solidBottom = bottom;
-            SDL_UnlockSurface(dst);
-        }
-        s.sdl = SDL_CreateTextureFromSurface(sdl_, dst);
-        SDL_FreeSurface(dst);
-    }
-    SDL_FreeSurface(src);
+    // A window scales live until the copy is made in the background; offscreen frames wait.
+    auto got = SDL_RenderGetWindow(sdl_) ? Pictures::Scaled(name->second, w, h) : Pictures::ScaledNow(name->second, w, h);
+    if (!got.pixels) return nullptr;
+    SDL_Surface* dst = got.pixels->surface;
+    // Backdrops, trays and panels are solid but for their edges; copying the solid rows
+    // without blending is what keeps a software frame cheap.
+    SolidRows(dst, s.solidTop, s.solidBottom);
+    s.sdl = SDL_CreateTextureFromSurface(sdl_, dst);
     return s.sdl ? &s : nullptr;
 }
 
@@ -207,6 +231,8 @@ void Renderer::CopyScaled(const Scaled& s, const SDL_Rect& src, float x, float y
     copy(src.y, a, SDL_BLENDMODE_BLEND);
     copy(a, b, SDL_BLENDMODE_NONE);
     copy(b, src.y + src.h, SDL_BLENDMODE_BLEND);
+    // The copy may be the picture's own texture, which other draws expect blended.
+    SDL_SetTextureBlendMode(s.sdl, SDL_BLENDMODE_BLEND);
 }
 
 bool Renderer::BlendFill(float x, float y, float w, float h, Color color) {
@@ -280,7 +306,7 @@ void Renderer::DrawQuad(const Texture* tex, const Affine& m, Rect r, Color color
             if (src.w <= 0 || src.h <= 0) return;
             int pw = int(std::lround(dst.w)), ph = int(std::lround(dst.h));
             const Scaled* scaled = nullptr;
-            if (software_ && uv == Rect{0, 0, 1, 1} && (pw != tex->width || ph != tex->height)) {
+            if (software_ && uv == Rect{0, 0, 1, 1}) {
                 if ((scaled = ScaledCopy(tex, pw, ph))) src = {0, 0, pw, ph};
             } else if (software_ && uv.w > 0 && uv.h > 0) {
                 // Part of a picture (a filling bar): cut from the copy scaled for the whole picture.
@@ -539,8 +565,8 @@ void Renderer::DrawWorld(World& world) {
     if (frame_ % 600 == 0) {
         // Scaled copies unused for ten seconds of frames are let go.
         for (auto it = scaled_.begin(); it != scaled_.end();) {
-            if (frame_ - it->second.lastFrame > 600) {
-                if (it->second.sdl) SDL_DestroyTexture(it->second.sdl);
+            if (frame_ - it->second.lastFrame > 600 && !textureNames_.count(it->second.sdl)) {
+                DestroyCopy(it->second.sdl, textureNames_);
                 it = scaled_.erase(it);
             } else {
                 ++it;

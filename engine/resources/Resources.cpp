@@ -1,5 +1,7 @@
 #include "engine/resources/Resources.h"
 
+#include "engine/resources/Pictures.h"
+
 #include <SDL_filesystem.h>
 #include <SDL_stdinc.h>
 
@@ -53,7 +55,12 @@ int LineOf(const std::string& text, size_t byte) {
 }
 }  // namespace
 
-void SetRoots(std::vector<std::string> roots) { RootList() = std::move(roots); }
+void SetRoots(std::vector<std::string> roots) {
+    if (roots == RootList()) return;
+    RootList() = std::move(roots);
+    // Pictures held or known missing were found in the old roots.
+    Pictures::Reset();
+}
 const std::vector<std::string>& Roots() { return RootList(); }
 const std::string& LookupProblem() { return Defaults().problem; }
 

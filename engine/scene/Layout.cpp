@@ -3,6 +3,7 @@
 #include <map>
 
 #include "engine/core/Log.h"
+#include "engine/resources/Pictures.h"
 #include "engine/resources/Resources.h"
 #include "engine/scene/Binder.h"
 #include "engine/scene/Registry.h"
@@ -205,14 +206,19 @@ std::string FileOf(const std::string& name) {
 
 const nlohmann::json* Get(const std::string& name, std::string* error) {
     auto& cache = Cache();
-    if (auto it = cache.find(name); it != cache.end()) return &it->second;
-    auto r = Resources::ReadJson(FileOf(name));
-    if (!r) {
-        if (error) *error = r.error;
-        Log::Error("{}", r.error);
-        return nullptr;
+    auto it = cache.find(name);
+    if (it == cache.end()) {
+        auto r = Resources::ReadJson(FileOf(name));
+        if (!r) {
+            if (error) *error = r.error;
+            Log::Error("{}", r.error);
+            return nullptr;
+        }
+        it = cache.emplace(name, std::move(r.value)).first;
     }
-    return &cache.emplace(name, std::move(r.value)).first->second;
+    // Its pictures start decoding in the background while the objects are built.
+    Pictures::PreloadLayout(name, it->second);
+    return &it->second;
 }
 
 void ClearCache() { Cache().clear(); }

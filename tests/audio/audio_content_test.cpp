@@ -80,7 +80,7 @@ TEST(AudioContent, EveryPlayedIdResolvesToARenderedClip) {
     eng::Resources::SetRoots(saved);
 }
 
-// Each music loop, decoded by the mixer as the game plays it, joins its end to its start with no
+// Each music loop, decoded by the mixer as the game streams it, joins its end to its start with no
 // larger step than the music itself makes from one sample to the next.
 TEST(AudioContent, MusicLoopsJoinWithoutAClick) {
     auto saved = eng::Resources::Roots();
@@ -93,7 +93,7 @@ TEST(AudioContent, MusicLoopsJoinWithoutAClick) {
             if (auto p = FindAudioClipFile(ad.clipName)) files.insert(*p);
     ASSERT_FALSE(files.empty());
     std::vector<std::shared_ptr<eng::AudioClip>> clips;
-    for (auto& f : files) clips.push_back(eng::AudioClip::Load(f));
+    for (auto& f : files) clips.push_back(eng::AudioClip::Load(f, eng::AudioClip::Mode::Decode));
     eng::AudioDevice::WaitForLoads();
     for (auto& clip : clips) {
         ASSERT_TRUE(clip->ready()) << clip->path() << ": " << clip->error();

@@ -231,6 +231,92 @@ TEST_F(AudioMixerTest, MutedVoicesAreSilentYetRunAndUnmutingMakesThemAudible) {
     EXPECT_GT(Peak("muted.raw", mutedBytes), 2000);
 }
 
+TEST_F(AudioMixerTest, MusicIsStreamedAndEffectsAreDecoded) {
+    Open("kinds.raw");
+    auto music = audio_->GetAudio(1), effect = audio_->GetAudio(10);
+    EXPECT_TRUE(music->streamed());
+    EXPECT_FALSE(music->chunk()) << "a track holds no decoded samples";
+    EXPECT_TRUE(music->music());
+    EXPECT_GT(music->length(), 5.0);
+    EXPECT_FALSE(effect->streamed());
+    EXPECT_TRUE(effect->chunk());
+    Close();
+    EXPECT_FALSE(music->music()) << "the stream goes with the mixer";
+}
+
+// A short track of our own, streamed: it is heard, it ends on its own, and looped it goes on.
+TEST_F(AudioMixerTest, AStreamedTrackPlaysLoopsAndEnds) {
+    audiotest::WriteSineWav(dir_ / "short.wav", 0.3, 440, 0.5);
+    driver_.emplace("SDL_AUDIODRIVER", "disk");
+    diskFile_.emplace("SDL_DISKAUDIOFILE", (dir_ / "stream.raw").string());
+    ASSERT_EQ(eng::AudioDevice::Open(eng::AudioBackend::Mixer), eng::AudioBackend::Mixer);
+    auto clip = eng::AudioClip::Load((dir_ / "short.wav").string(), eng::AudioClip::Mode::Stream);
+    eng::AudioDevice::WaitForLoads();
+    ASSERT_TRUE(clip->ready()) << clip->error();
+    ASSERT_TRUE(clip->streamed());
+    EXPECT_NEAR(clip->length(), 0.3, 0.01);
+    {
+        eng::Object owner("Voice");
+        auto* voice = owner.AddComponent<eng::AudioSource>();
+        voice->SetClip(clip);
+        voice->Play();
+        Run(0.1);
+        EXPECT_TRUE(voice->IsPlaying());
+        Run(0.7);
+        EXPECT_FALSE(voice->IsPlaying()) << "played once, it ends";
+        const size_t onceBytes = Bytes("stream.raw");
+        EXPECT_GT(Peak("stream.raw", 0, onceBytes), 2000);
+
+        voice->SetLoop(true);
+        voice->Play();
+        Run(0.8);
+        EXPECT_TRUE(voice->IsPlaying()) << "looped, it goes on past its length";
+        EXPECT_LT(voice->time(), clip->length());
+        // The most recent stretch, well after the first pass ended, is still the tone.
+        const size_t loopBytes = Bytes("stream.raw");
+        EXPECT_GT(Peak("stream.raw", loopBytes - std::min<size_t>(loopBytes, 8820), loopBytes), 2000);
+
+        // The mixer streams one track: a second voice starting one ends the first.
+        eng::Object other("Other");
+        auto* second = other.AddComponent<eng::AudioSource>();
+        second->SetClip(clip);
+        second->SetLoop(true);
+        second->Play();
+        EXPECT_TRUE(second->IsPlaying());
+        EXPECT_FALSE(voice->IsPlaying());
+        voice->Stop();  // stopping a voice that lost the track leaves the other playing
+        Run(0.1);
+        EXPECT_TRUE(second->IsPlaying());
+    }
+    eng::AudioDevice::Close();
+}
+
+// Closing the device (the end of the process) with the whole catalogue still queued: nothing is
+// waited out but the clip in hand, and no clip is left loading.
+TEST_F(AudioMixerTest, ClosingWhileClipsAreLoadingSettlesEveryClip) {
+    driver_.emplace("SDL_AUDIODRIVER", "dummy");
+    ASSERT_EQ(eng::AudioDevice::Open(eng::AudioBackend::Mixer), eng::AudioBackend::Mixer);
+    owner_ = std::make_unique<eng::Object>("Audio");
+    audio_ = owner_->AddComponent<AudioManager>();
+    auto defs = AudioDefinitionFolder();
+    ASSERT_TRUE(defs);
+    audio_->LoadDatabase(*defs);
+    eng::AudioDevice::Close();
+    int loaded = 0, dropped = 0;
+    for (auto& ad : audio_->audioDatabase) {
+        if (!ad.clip) continue;
+        ASSERT_NE(ad.clip->state(), eng::AudioClip::State::Loading) << ad.clip->path();
+        if (ad.clip->ready()) ++loaded;
+        else {
+            ++dropped;
+            EXPECT_NE(ad.clip->error().find("closed"), std::string::npos) << ad.clip->error();
+        }
+        EXPECT_FALSE(ad.clip->music());
+    }
+    EXPECT_GT(loaded + dropped, 20);
+    owner_.reset();
+}
+
 TEST(AudioDeviceTest, FallsBackToTheSilentBackendWhenNoDeviceOpensAndKeepsTheBookkeeping) {
     auto dir = audiotest::MakeTempDir("audio_fallback");
     audiotest::WriteSineWav(dir / "beep.wav", 0.25);

@@ -50,9 +50,11 @@ protected:
     }
 
     // One headless run of game 1 to its end; `during` is called on each look at its events.
-    int Play(int seed, const std::function<void(const std::vector<json>&)>& during = {}) {
+    int Play(int seed, const std::function<void(const std::vector<json>&)>& during = {}, std::vector<std::string> more = {}) {
         fs::remove(dir / "events.jsonl");
-        Process game(QUORREL_GAME_EXE, GameArgs(data, dir / "events.jsonl", seed), dir / "game.out", dir / "game.err");
+        auto args = GameArgs(data, dir / "events.jsonl", seed);
+        args.insert(args.end(), more.begin(), more.end());
+        Process game(QUORREL_GAME_EXE, args, dir / "game.out", dir / "game.err");
         auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         while (!game.Poll() && std::chrono::steady_clock::now() < giveUp) {
             if (during) during(Events(dir / "events.jsonl"));
@@ -149,9 +151,22 @@ TEST_F(SmallDisk, AReadOnlyFolderKeepsEveryFileTellsThePlayerAndPlayGoesOn) {
         ASSERT_EQ(mount(nullptr, data.c_str(), nullptr, MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr), 0)
             << std::strerror(errno);
         int rc = Play(3);
-        ASSERT_EQ(mount(nullptr, data.c_str(), nullptr, MS_REMOUNT | MS_NOSUID | MS_NODEV, nullptr), 0) << std::strerror(errno);
-        ASSERT_EQ(rc, 0) << ReadText(dir / "game.err");
         auto events = LastEvents();
+        // What is on screen a moment after start-up.
+        WriteText(dir / "look.txt", "frames 10\ndump " + (dir / "tree.json").string() + "\n");
+        int looked = Play(3, {}, {"--script", (dir / "look.txt").string()});
+        ASSERT_EQ(mount(nullptr, data.c_str(), nullptr, MS_REMOUNT | MS_NOSUID | MS_NODEV, nullptr), 0) << std::strerror(errno);
+        ASSERT_EQ(looked, 0) << ReadText(dir / "game.err");
+        bool noticeShown = false;
+        std::function<void(const json&)> find = [&](const json& o) {
+            if (o.value("active", false) && o.value("text", "").find("Your progress is kept") != std::string::npos) noticeShown = true;
+            if (o.value("active", false) && o.contains("children"))
+                for (auto& c : o["children"]) find(c);
+        };
+        const json tree = json::parse(ReadText(dir / "tree.json"));
+        for (auto& root : tree["roots"]) find(root);
+        EXPECT_TRUE(noticeShown) << "the notice is on screen";
+        ASSERT_EQ(rc, 0) << ReadText(dir / "game.err");
         auto failed = Named(events, "save.failed");
         ASSERT_FALSE(failed.empty());
         EXPECT_TRUE(failed[0].value("told", false));

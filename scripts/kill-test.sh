@@ -8,4 +8,4 @@ kills="${1:-1000}"
 cmake --preset ci >/dev/null
 cmake --build --preset ci -j 3 --target quorrel_tests >/dev/null
 QUORREL_KILLS="$kills" SDL_AUDIODRIVER=dummy LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" \
-  build/ci/tests/quorrel_tests --gtest_filter='SaveKill.*'
+  build/ci/tests/quorrel_tests --gtest_filter='SaveKill*'

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <random>
@@ -242,3 +243,121 @@ TEST(SaveKill, TheGameKilledAtRandomInStartUpRecoveryAndSavingLosesNothing) {
 }
 
 }  // namespace
+
+// Every step of a recovery cut off in turn: the game killed as it enters each call that changes
+// the folder (keeping the copy, syncing, renaming the restored record in, taking the backup).
+class SaveKillEachStep : public ::testing::Test {
+protected:
+    fs::path dir, data;
+    static constexpr const char* Calls = "link,linkat,rename,renameat,renameat2,unlink,unlinkat,fsync,fdatasync";
+
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("quorrel-killstep-" + std::to_string(getpid()));
+        data = dir / "data";
+        fs::remove_all(dir);
+        fs::create_directories(data);
+        if (!fs::exists("/usr/bin/strace")) GTEST_SKIP() << "skipped: no strace to stop the game at a given call";
+        Process probe("/usr/bin/strace", {"-f", "-qq", "-o", "/dev/null", "/bin/true"}, dir / "probe.out", dir / "probe.err");
+        if (probe.Wait() != 0) GTEST_SKIP() << "skipped: strace cannot trace here: " << ReadText(dir / "probe.err");
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // A start-up and its first save, under strace with `more` options.
+    std::vector<std::string> Traced(std::vector<std::string> more) {
+        std::vector<std::string> args = {"-f", "-qq", "-E", "ASAN_OPTIONS=detect_leaks=0"};
+        args.insert(args.end(), more.begin(), more.end());
+        args.push_back(QUORREL_GAME_EXE);
+        for (auto& a : StartArgs()) args.push_back(a);
+        return args;
+    }
+    std::vector<std::string> StartArgs() {
+        return {"--headless", "--data-dir", data.string(), "--events", (dir / "events.jsonl").string(),
+                "--clock", "2026-03-14T15:00:00", "--seconds", "1", "--log-level", "error"};
+    }
+};
+
+TEST_F(SaveKillEachStep, ARecoveryKilledAtEachCallLosesNothingAndTheNextStartFindsTheRecord) {
+    {
+        Process game(QUORREL_GAME_EXE, GameArgs(data, dir / "events.jsonl", 1), dir / "game.out", dir / "game.err");
+        ASSERT_EQ(game.Wait(), 0) << ReadText(dir / "game.err");
+    }
+    std::map<std::string, std::string> base;
+    for (auto& e : fs::directory_iterator(data)) base[e.path().filename().string()] = ReadText(e.path());
+    ASSERT_TRUE(base.count("quorrel") && base.count("quorrel.bak"));
+    const auto bak = Dump(data / "quorrel.bak", dir);
+    ASSERT_TRUE(bak);
+    const Progress floor = Progress::Of(*bak);
+
+    // The start from no save at all takes the same steps after its first; the long run takes it too.
+    std::vector<bool> kinds = {false};
+    if (std::getenv("QUORREL_KILLS")) kinds.push_back(true);
+    int cuts = 0;
+    for (bool missing : kinds) {
+        const std::string bad = "not a save";
+        auto reset = [&] {
+            for (auto& e : fs::directory_iterator(data)) fs::remove(e.path());
+            for (auto& [name, bytes] : base) WriteText(data / name, bytes);
+            if (missing) fs::remove(data / "quorrel");
+            else WriteText(data / "quorrel", bad);
+        };
+        // How many of each call a whole recovery makes.
+        reset();
+        {
+            Process counted("/usr/bin/strace", Traced({"-o", (dir / "calls.txt").string(), "-e", std::string("trace=") + Calls}),
+                            dir / "game.out", dir / "game.err");
+            counted.Wait();
+        }
+        std::map<std::string, int> count;
+        {
+            std::ifstream in(dir / "calls.txt");
+            for (std::string line; std::getline(in, line);) {
+                auto open = line.find('(');
+                auto space = line.rfind(' ', open);
+                if (open == std::string::npos) continue;
+                std::string name = line.substr(space == std::string::npos ? 0 : space + 1, open - (space == std::string::npos ? 0 : space + 1));
+                // Numbered as strace numbers them: every call of the name, in any folder.
+                if (line.find(" = ") != std::string::npos || line.find("<unfinished") != std::string::npos) ++count[name];
+            }
+        }
+        ASSERT_GT(count["fsync"], 0) << ReadText(dir / "calls.txt");
+
+        for (auto& [call, n] : count)
+            for (int at = 1; at <= n; ++at) {
+                SCOPED_TRACE(std::string(missing ? "no save" : "an unreadable save") + ", killed entering " + call + " #" + std::to_string(at));
+                reset();
+                fs::remove(dir / "events.jsonl");
+                {
+                    Process cut("/usr/bin/strace", Traced({"-o", "/dev/null", "-e", "trace=" + call, "-e", "inject=" + call + ":signal=KILL:when=" + std::to_string(at)}),
+                                dir / "game.out", dir / "game.err");
+                    ASSERT_NE(cut.Wait(), 0) << "the game was not stopped there";
+                }
+                ++cuts;
+                auto now = Loadable(data, dir);
+                ASSERT_TRUE(now) << "nothing readable is left";
+                EXPECT_TRUE(Progress::Of(*now).AtLeast(floor)) << Progress::Of(*now).Text();
+
+                // The next start, in full: the player's record, never a first start's.
+                fs::remove(dir / "events.jsonl");
+                Process next(QUORREL_GAME_EXE, StartArgs(), dir / "game.out", dir / "game.err");
+                ASSERT_EQ(next.Wait(), 0) << ReadText(dir / "game.err");
+                bool started = false;
+                for (auto& e : Events(dir / "events.jsonl"))
+                    if (e.value("event", "") == "startup.ok") {
+                        started = true;
+                        EXPECT_FALSE(e.value("saveReplaced", true)) << "a first start";
+                    }
+                EXPECT_TRUE(started);
+                auto saved = Dump(data / "quorrel", dir);
+                ASSERT_TRUE(saved) << "the save is readable again";
+                EXPECT_TRUE(Progress::Of(*saved).AtLeast(floor)) << Progress::Of(*saved).Text();
+                bool kept = false;
+                for (auto& e : fs::directory_iterator(data))
+                    kept |= e.path().filename().string().starts_with("quorrel.unreadable-") && ReadText(e.path()) == bad;
+                if (!missing) {
+                    EXPECT_TRUE(kept) << "the unreadable save was kept aside";
+                }
+            }
+    }
+    std::printf("%d cuts, one at each call of a recovery\n", cuts);
+    EXPECT_GE(cuts, 5);
+}

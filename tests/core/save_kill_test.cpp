@@ -113,8 +113,11 @@ void Chain(int chain, int kills, const fs::path& root, Tally& tally) {
     Progress floor = Progress::Of(*first);
 
     std::vector<std::string> unreadable;  // every unreadable file we made, to be found again
-    for (int run = 1; run <= kills + 1; ++run) {
-        const bool last = run == kills + 1;  // runs to the end
+    int killedHere = 0;
+    for (int run = 1;; ++run) {
+        // Runs go on until `kills` of them were cut off (a run may end before its moment comes);
+        // the last runs to the end.
+        const bool last = killedHere >= kills || run > 3 * kills + 3;
         Start start = Start::AsLeft;
         // A save is spoilt only while it and its backup are good: one still unreadable from an
         // earlier run may have had no copy kept yet.
@@ -195,6 +198,7 @@ void Chain(int chain, int kills, const fs::path& root, Tally& tally) {
             ++tally.starts[Name(start)];
             if (killed) ++tally.kills;
         }
+        killedHere += killed;
 
         const std::string where = std::string(" (started from ") + Name(start) + ", " + phase + ", last change: " + lastChange + ")";
         // Never a first start in place of the player's record.
@@ -218,6 +222,7 @@ void Chain(int chain, int kills, const fs::path& root, Tally& tally) {
         for (auto& bad : unreadable)
             if (!files.count(bad)) return fail(run, "an unreadable file was lost" + where);
         if (copies > int(unreadable.size())) return fail(run, std::to_string(copies) + " copies kept of " + std::to_string(unreadable.size()) + " unreadable files" + where);
+        if (last) break;
     }
 }
 
@@ -233,7 +238,7 @@ TEST(SaveKill, TheGameKilledAtRandomInStartUpRecoveryAndSavingLosesNothing) {
         threads.emplace_back(Chain, c, kills / chains + (c < kills % chains), root, std::ref(tally));
     for (auto& t : threads) t.join();
     for (auto& f : tally.failures) ADD_FAILURE() << f;
-    EXPECT_GE(tally.kills, kills * 2 / 3) << "most runs are cut off";
+    EXPECT_GE(tally.kills, kills) << "runs were cut off";
     std::printf("%d runs killed (%d asked for), %s.\nWhere the runs ended:\n", tally.kills, kills,
                 tally.failures.empty() ? "nothing lost" : "FAILURES above");
     for (auto& [phase, n] : tally.phases) std::printf("  %5d  %s\n", n, phase.c_str());

@@ -8,7 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fmt/format.h>
-#include <map>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 using eng::nrbf::BinaryType;
@@ -510,7 +511,12 @@ private:
     eng::nrbf::Builder b_;
     int32_t lib_;
     std::array<uint32_t, MaxClasses> classes_;  // by layout slot: the graph's class index
-    std::map<std::string, int32_t, std::less<>> strings_;
+    // Text to its string object. Hashed: a tree's comparisons grew with the record.
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, int32_t, TextHash, std::equal_to<>> strings_;
 
     void Fail(std::string msg) {
         if (!error) error = Error{0, std::move(msg)};
@@ -641,14 +647,22 @@ struct Measure {
 // place), with ids handed out in the same order.
 class StreamEncoder {
 public:
-    explicit StreamEncoder(const Data& d) : d_(d) {}
+    explicit StreamEncoder(const Data& d)
+        : d_(d), work_(Work()), queue_(work_.queue), texts_(work_.texts) {
+        queue_.clear();
+    }
 
     eng::nrbf::Result<std::vector<uint8_t>> Run() {
         Measure m;
         m.Record(d_);
         if (m.error) return *m.error;
         const auto& library = LibraryRecord();
-        out_.resize(17 + library.size() + MetaBound<Data>() + m.bytes + 1);
+        // A played record is written into a buffer of its own and handed out as it is; a large
+        // one into the kept buffer, whose growth alone clears it (every byte up to pos_ is
+        // written before it is read), and copied out at its size.
+        const size_t bound = 17 + library.size() + MetaBound<Data>() + m.bytes + 1;
+        out_ = bound <= SmallStream ? &own_ : &work_.out;
+        if (out_->size() < bound) out_->resize(bound);
         queue_.reserve(m.objects);
         texts_.Reserve(m.texts);
 
@@ -667,8 +681,13 @@ public:
         }
         Room(1);
         U8(REnd);
-        out_.resize(pos_);
-        return std::move(out_);
+        if (out_ == &own_) {
+            own_.resize(pos_);
+            return std::move(own_);
+        }
+        std::vector<uint8_t> bytes(out_->begin(), out_->begin() + ptrdiff_t(pos_));
+        work_.Trim();
+        return bytes;
     }
 
 private:
@@ -686,6 +705,8 @@ private:
             while (cap < 2 * n) cap *= 2;
             slots_.assign(cap, {});
         }
+        size_t Bytes() const { return slots_.capacity() * sizeof(Slot); }
+        void Release() { std::vector<Slot>().swap(slots_); }
         // The id of `s`, or 0 after recording `id` for it.
         int32_t Find(std::string_view s, int32_t id) {
             size_t mask = slots_.size() - 1;
@@ -711,28 +732,53 @@ private:
         std::vector<Slot> slots_;
     };
 
+    // The writer's buffers, kept by the thread from one save to the next: fresh ones for every
+    // save cost page faults and clearing in proportion to the whole bound, which made a large
+    // record's save slower per entry than a small one's.
+    struct Buffers {
+        std::vector<uint8_t> out;
+        std::vector<Queued> queue;
+        TextIds texts;
+        // A record far larger than a played one does not keep its memory held.
+        void Trim() {
+            constexpr size_t Keep = size_t(8) << 20;
+            if (out.capacity() + queue.capacity() * sizeof(Queued) + texts.Bytes() <= Keep) return;
+            std::vector<uint8_t>().swap(out);
+            std::vector<Queued>().swap(queue);
+            texts.Release();
+        }
+    };
+    static Buffers& Work() {
+        thread_local Buffers buffers;
+        return buffers;
+    }
+
+    static constexpr size_t SmallStream = size_t(64) << 10;
+
     const Data& d_;
-    std::vector<uint8_t> out_;
+    Buffers& work_;
+    std::vector<uint8_t> own_;
+    std::vector<uint8_t>* out_ = &own_;
     size_t pos_ = 0;
     int32_t counter_ = 0;
     int32_t meta_[MaxClasses] = {};  // by layout slot: the id of the first object of the class
-    std::vector<Queued> queue_;
+    std::vector<Queued>& queue_;
     size_t head_ = 0;
-    TextIds texts_;
+    TextIds& texts_;
 
     void Room(size_t n) {
-        if (out_.size() - pos_ < n) out_.resize(std::max(2 * out_.size(), pos_ + n));
+        if (out_->size() - pos_ < n) out_->resize(std::max(2 * out_->size(), pos_ + n));
     }
     // These write into room made beforehand.
-    void U8(uint8_t v) { out_[pos_++] = v; }
+    void U8(uint8_t v) { (*out_)[pos_++] = v; }
     template <class T> void Raw(T v) {
-        std::memcpy(out_.data() + pos_, &v, sizeof v);
+        std::memcpy(out_->data() + pos_, &v, sizeof v);
         pos_ += sizeof v;
     }
     void I32(int32_t v) { Raw(v); }
     void Put(const std::vector<uint8_t>& b) {
         // An empty vector may hand out no address at all, and memcpy takes none.
-        if (!b.empty()) std::memcpy(out_.data() + pos_, b.data(), b.size());
+        if (!b.empty()) std::memcpy(out_->data() + pos_, b.data(), b.size());
         pos_ += b.size();
     }
 
@@ -774,7 +820,7 @@ private:
         uint32_t n = uint32_t(s.size());
         for (; n >= 0x80; n >>= 7) U8(uint8_t(n | 0x80));
         U8(uint8_t(n));
-        std::memcpy(out_.data() + pos_, s.data(), s.size());
+        std::memcpy(out_->data() + pos_, s.data(), s.size());
         pos_ += s.size();
     }
 
@@ -825,7 +871,7 @@ private:
         I32(q.id);
         I32(int32_t(v.size()));
         U8(uint8_t(PrimitiveType::Int32));
-        if (!v.empty()) std::memcpy(out_.data() + pos_, v.data(), 4 * v.size());
+        if (!v.empty()) std::memcpy(out_->data() + pos_, v.data(), 4 * v.size());
         pos_ += 4 * v.size();
     }
 

@@ -1,7 +1,9 @@
 #include "core/DataManager.h"
 
 #include <cerrno>
+#include <filesystem>
 #include <fmt/format.h>
+#include <sys/stat.h>
 
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
@@ -23,7 +25,41 @@ DataManager::DataManager(std::string _path) : path(std::move(_path)) {
     else Saving();
 }
 
+namespace {
+
+// An earlier start's copy of the same unreadable file: a start cut off again and again, or one
+// whose saves keep failing, must not pile up copies until no name is left for one.
+std::string SameCopyAside(const std::string& file) {
+    struct stat st;
+    if (::stat(file.c_str(), &st) != 0) return {};
+    std::vector<uint8_t> bytes;
+    bool read = false;
+    const std::filesystem::path p(file);
+    const std::string prefix = p.filename().string() + ".unreadable-";
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(p.has_parent_path() ? p.parent_path() : ".", ec)) {
+        const std::string name = e.path().filename().string();
+        if (!name.starts_with(prefix)) continue;
+        struct stat other;
+        if (::stat(e.path().c_str(), &other) != 0 || !S_ISREG(other.st_mode) || other.st_size != st.st_size) continue;
+        if (other.st_ino == st.st_ino && other.st_dev == st.st_dev) return e.path().string();
+        // Where links are not supported the copy is a file of its own.
+        if (!read && eng::storage::ReadFile(file, size_t(1) << 30, bytes)) return {};
+        read = true;
+        std::vector<uint8_t> theirs;
+        if (!eng::storage::ReadFile(e.path().string(), size_t(1) << 30, theirs) && theirs == bytes)
+            return e.path().string();
+    }
+    return {};
+}
+
+}  // namespace
+
 std::string DataManager::KeepAside(const std::string& file) {
+    if (std::string same = SameCopyAside(file); !same.empty()) {
+        eng::Log::Warn("the unreadable file {} is kept as {} already", file, same);
+        return same;
+    }
     std::string stamp = eng::DateTime::FromTicks(eng::Time::NowTicks()).ToString();
     for (char& c : stamp)
         if (c == ':') c = '-';
@@ -74,6 +110,7 @@ bool DataManager::Loading() {
     // the good record, never nothing.
     fileIsGood_ = false;
     writeBlocked_ = false;
+    backupUnkept_ = false;
     if (present) {
         unreadableCopyPath = KeepAside(path);
         // Without a copy kept, writing over the file would destroy it.
@@ -86,7 +123,7 @@ bool DataManager::Loading() {
         return true;
     }
     // Nothing readable: a new record. An unreadable backup is kept too before a save replaces it.
-    if (eng::storage::Exists(BackupPath())) KeepAside(BackupPath());
+    if (eng::storage::Exists(BackupPath())) backupUnkept_ = KeepAside(BackupPath()).empty();
     replacedUnreadable = true;
     saveData = nullptr;
     Saving();
@@ -95,6 +132,12 @@ bool DataManager::Loading() {
 
 eng::storage::Status DataManager::Saving() {
     if (!saveData) saveData = NewRecord();
+    // The copy that could not be kept at start-up is tried again: the disk may have room now.
+    if (writeBlocked_) {
+        unreadableCopyPath = KeepAside(path);
+        writeBlocked_ = unreadableCopyPath.empty();
+    }
+    if (backupUnkept_) backupUnkept_ = KeepAside(BackupPath()).empty();
     if (writeBlocked_) {
         eng::storage::Error e{fmt::format("not writing {}: the unreadable file there could not be kept", path), 0};
         eng::Log::Error("{}", e.message);
@@ -112,7 +155,8 @@ eng::storage::Status DataManager::Saving() {
             eng::Log::Error("cannot save: {}", s->ToString());
             return s;
         }
-    if (auto s = eng::storage::ReplaceFile(path, *bytes, {.keepBackup = fileIsGood_})) {
+    // An unreadable backup of which no copy is kept stays where it is.
+    if (auto s = eng::storage::ReplaceFile(path, *bytes, {.keepBackup = fileIsGood_ && !backupUnkept_})) {
         eng::Log::Error("cannot save: {}", s->ToString());
         return s;
     }

@@ -46,6 +46,8 @@ private:
     bool fileIsGood_ = false;
     // No copy of an unreadable file could be kept; writing would destroy it.
     bool writeBlocked_ = false;
+    // No copy of an unreadable backup could be kept; a backup taken now would destroy it.
+    bool backupUnkept_ = false;
 };
 
 // Reads and decodes one save file; the error says why it cannot be used.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Save file figures: decode and encode of a long-played record (27 games, 30 missions,
 # 5 upgrades, 6 achievements, 50 floors) by us and by the platform serializer under Mono, the
-# ratio of the two, and a whole crash-safe save to disk.
+# ratio of the two, a whole crash-safe save to disk, and encode time per entry of records 1, 10
+# and 100 times as long.
 # Usage: scripts/bench-save.sh [build dir; default build/release, the release preset]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -37,4 +38,7 @@ print(f"decode+encode: ours {ours/1000:.1f} us, platform serializer (Mono) {thei
       f"ratio {theirs/ours:.1f}x (target 20x)")
 print(f"general route (other layouts): {graph/1000:.1f} us, ratio {theirs/graph:.1f}x")
 print(f"crash-safe save to disk: {ns('BM_SaveToDisk/real_time')/1000:.0f} us")
+for route in ("BM_SaveEncodeScaled", "BM_SaveEncodeGraphScaled"):
+    cells = [f"{k}x {runs[f'{route}/{k}']['per_entry']*1e9:.1f} ns" for k in (1, 10, 100)]
+    print(f"encode per entry ({'general route' if 'Graph' in route else 'direct'}): " + ", ".join(cells))
 PY

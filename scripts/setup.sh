@@ -15,6 +15,7 @@ packages=(
   fluidsynth fluid-soundfont-gm vorbis-tools
   mono-mcs mono-runtime libmono-system-runtime-serialization4.0-cil
   xvfb python3 ca-certificates
+  strace  # stops the game at a given call in the save kill tests
   imagemagick  # scripts/contact-sheet.sh
   desktop-file-utils appstream  # the install check validates the desktop entry and metainfo
   "$@"

@@ -37,6 +37,37 @@ TEST(SaveDirect, WritesTheGraphWritersBytesAndReadsThemStraightBack) {
     }
 }
 
+// Records far longer than a played one are written through a buffer kept from one save to the
+// next; one after another, larger and smaller, each must come out whole and alone.
+TEST(SaveDirect, LongRecordsOneAfterAnotherGiveTheGraphWritersBytes) {
+    auto longRecord = [](int copies, uint32_t coins) {
+        auto d = savecases::Full();
+        d->coins = coins;
+        for (int k = 1; k < copies; ++k) {
+            for (size_t i = 0; i < 30; ++i) {
+                auto m = std::make_shared<MissionData>(*(*d->mission)[i]);
+                m->missionId = "m" + std::to_string(k) + "-" + std::to_string(i);
+                d->mission->push_back(m);
+            }
+            for (size_t i = 0; i < 50; ++i)
+                d->towerData->towerList.push_back(std::make_shared<TowerContain>(*d->towerData->towerList[i]));
+        }
+        return d;
+    };
+    for (const auto& [copies, coins] : std::vector<std::pair<int, uint32_t>>{{100, 1}, {1, 2}, {60, 3}, {200, 4}, {100, 5}}) {
+        SCOPED_TRACE(copies);
+        auto d = longRecord(copies, coins);
+        auto direct = SaveFile::Encode(*d);
+        auto graph = SaveFile::EncodeGraph(*d);
+        ASSERT_TRUE(direct.ok()) << direct.error().ToString();
+        ASSERT_TRUE(graph.ok()) << graph.error().ToString();
+        EXPECT_TRUE(*direct == *graph);
+        auto back = SaveFile::DecodeDirect(*direct);
+        ASSERT_TRUE(back);
+        EXPECT_TRUE(*back == *d);
+    }
+}
+
 TEST(SaveDirect, TakesThePlatformsFilesOfThisLayoutAndLeavesOlderOnes) {
     for (std::string name : {"full.mono", "strings.mono"}) {
         SCOPED_TRACE(name);

@@ -130,11 +130,18 @@ TEST_F(SaveFileTest, WhenNothingIsReadableANewRecordTakesOverAndTheFileIsKept) {
     EXPECT_EQ(ReadAll(dm.unreadableCopyPath), junk);
     EXPECT_EQ(ReadAll(dir / "quorrel.bak"), (std::vector<uint8_t>{0, 1, 2}));
 
-    // A second unreadable file on the same second is kept under another name.
-    WriteAll(file, junk);
+    // A second unreadable file on the same second is kept under another name; the same one
+    // again is kept once.
+    const std::vector<uint8_t> junk2 = {'a', 'l', 's', 'o', ' ', 'n', 'o', 't'};
+    WriteAll(file, junk2);
     DataManager again(file.string());
     EXPECT_TRUE(again.replacedUnreadable);
     EXPECT_EQ(Unreadable(dir).size(), 2u);
+    EXPECT_EQ(ReadAll(again.unreadableCopyPath), junk2);
+    WriteAll(file, junk);
+    DataManager third(file.string());
+    EXPECT_EQ(Unreadable(dir).size(), 2u);
+    EXPECT_EQ(third.unreadableCopyPath, dm.unreadableCopyPath);
 }
 
 TEST_F(SaveFileTest, ARecoveryCutOffAtAnyChangeToTheDiskLosesNothing) {
@@ -190,6 +197,75 @@ TEST_F(SaveFileTest, ARecoveryCutOffAtAnyChangeToTheDiskLosesNothing) {
             ASSERT_LT(cut, 200) << "the recovery never finished";
         }
     }
+}
+
+TEST_F(SaveFileTest, StartsCutOffAgainAndAgainOnTheSameUnreadableFileKeepOneCopyOfIt) {
+    {
+        DataManager dm(file.string());
+        dm.SaveData(savecases::Full());
+        dm.Saving();
+    }
+    const std::vector<uint8_t> bad{'b', 'a', 'd'};
+    WriteAll(file, bad);
+    // Each start keeps its copy and is cut off before its first save: once there were more
+    // copies than names for them, and no start could save again.
+    for (int start = 0; start < 120; ++start) {
+        DataManager dm(file.string());
+        ASSERT_TRUE(dm.restoredFromBackup) << start;
+        ASSERT_FALSE(dm.unreadableCopyPath.empty()) << start;
+    }
+    ASSERT_EQ(Unreadable(dir).size(), 1u);
+    EXPECT_EQ(ReadAll(Unreadable(dir)[0]), bad);
+    DataManager last(file.string());
+    EXPECT_FALSE(last.Saving());
+    EXPECT_EQ(Load(file)->coins, 4000000000u);
+}
+
+TEST_F(SaveFileTest, ACopyThatCouldNotBeKeptIsTriedAgainAtTheNextSaveAndUntilThenNothingIsReplaced) {
+    const std::vector<uint8_t> bad{'b', 'a', 'd'}, badBak{'o', 'l', 'd'};
+    {
+        DataManager dm(file.string());
+        dm.SaveData(savecases::Full());
+        dm.Saving();
+    }
+    auto goodBak = ReadAll(dir / "quorrel.bak");
+
+    // The save unreadable and no change to the disk allowed at start-up (a full or read-only
+    // disk): nothing is kept aside, so nothing may be written over the unreadable file.
+    WriteAll(file, bad);
+    eng::storage::CutAfter(0);
+    {
+        DataManager dm(file.string());
+        EXPECT_TRUE(dm.restoredFromBackup);
+        EXPECT_TRUE(dm.unreadableCopyPath.empty());
+        EXPECT_TRUE(dm.Saving());
+        EXPECT_EQ(ReadAll(file), bad);
+        // Room again: the copy is kept now and the save goes through.
+        eng::storage::CutAfter(-1);
+        ASSERT_FALSE(dm.Saving());
+        EXPECT_FALSE(dm.unreadableCopyPath.empty());
+        ASSERT_EQ(Unreadable(dir).size(), 1u);
+        EXPECT_EQ(ReadAll(Unreadable(dir)[0]), bad);
+        EXPECT_EQ(Load(file)->coins, 4000000000u);
+        EXPECT_EQ(ReadAll(dir / "quorrel.bak"), goodBak);
+    }
+
+    // Both unreadable; the save's copy is kept (a link and a directory sync), the backup's is not.
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    WriteAll(file, bad);
+    WriteAll(dir / "quorrel.bak", badBak);
+    eng::storage::CutAfter(2);
+    DataManager dm(file.string());
+    eng::storage::CutAfter(-1);
+    EXPECT_TRUE(dm.replacedUnreadable);
+    // The saves after: the first writes the new record, the next would take it as the backup.
+    ASSERT_FALSE(dm.Saving());
+    ASSERT_FALSE(dm.Saving());
+    bool keptBak = false;
+    for (auto& e : fs::directory_iterator(dir))
+        if (e.path().filename().string().starts_with("quorrel.bak.unreadable-")) keptBak |= ReadAll(e.path()) == badBak;
+    EXPECT_TRUE(keptBak) << "the unreadable backup was replaced without a copy kept";
 }
 
 // Runs `body` in a child process and returns its exit code, so limits and identities stay there.

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -165,7 +166,10 @@ void BM_MenuFrameWhileAnimating(benchmark::State& state) {
     // of the menu are loaded by a first visit that is not measured.
     eng::Renderer renderer(rig.sdl());
     renderer.SetLayout({600, 1140}, 600, 1140);
+    const char* everything = std::getenv("QUORREL_DRAW_EVERYTHING");
+    renderer.SetDrawLess(!(everything && *everything == '1'));
     std::vector<double> frames, cpu, updates;
+    double redrawn = 0, calls = 0;
     bool warm = false;
     auto visit = [&](bool measure) {
         WriteSave(rig.dir(), 200000);  // several levels: the bar fills and levels up for a second
@@ -188,6 +192,8 @@ void BM_MenuFrameWhileAnimating(benchmark::State& state) {
             frames.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
             cpu.push_back(ThreadCpuMs() - c0);
             updates.push_back(c1 - c0);
+            redrawn += double(renderer.pixelsRedrawn()) / (600.0 * 1140.0);
+            calls += renderer.callsMade();
         }
         eng::Events::SetObserver(nullptr, nullptr);
     };
@@ -203,6 +209,11 @@ void BM_MenuFrameWhileAnimating(benchmark::State& state) {
         return v.empty() ? 0.0 : v[std::min(v.size() - 1, size_t(q * double(v.size())))];
     };
     state.counters["frames"] = double(frames.size());
+    if (!frames.empty()) {
+        // The rasteriser's work a frame: calls made, and canvases' worth of pixels drawn again.
+        state.counters["calls_made"] = calls / double(frames.size());
+        state.counters["redrawn_share"] = redrawn / double(frames.size());
+    }
     state.counters["wall_p50_ms"] = at(frames, 0.5);
     state.counters["wall_p99_ms"] = at(frames, 0.99);
     state.counters["cpu_p50_ms"] = at(cpu, 0.5);

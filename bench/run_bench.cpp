@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "core/DataManager.h"
@@ -30,17 +32,26 @@ using namespace eng;
 // One whole run of a game in the play scene, played by the demo player at full accuracy: every
 // frame is updated (and, with `draw`, drawn offscreen by the software renderer at the headless
 // runner's size) and timed on its own. Reported: the frame cost's median, 99th percentile and
-// worst, in milliseconds. Every game folder with a template has its two benchmarks.
-static void RunOfGame(benchmark::State& state, uint16_t gameId, bool draw) {
+// worst, in milliseconds, over the whole run and from the count-in on (the frames before it load
+// the play scene and its pictures); with drawing, the share of the canvas drawn again a frame.
+// Every game folder with a template has its two benchmarks.
+// QUORREL_DRAW_EVERYTHING=1 draws every call of every frame, as the renderer did before it drew
+// less; QUORREL_FRAME_LOG=<folder> writes each run's frame times there (<game>.csv) for
+// scripts/frame-plot.py.
+static void RunOfGame(benchmark::State& state, uint16_t gameId, bool draw, const std::string& folder) {
     Log::SetLevel(LogLevel::Warn);
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 600, 1140, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
     const auto dir = std::filesystem::temp_directory_path() / ("quorrel-run-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
-    std::vector<double> frameMs, physicsMs;
+    std::vector<double> frameMs, playMs, physicsMs;
+    std::vector<std::pair<double, bool>> log;
+    double redrawn = 0;
+    const char* everything = std::getenv("QUORREL_DRAW_EVERYTHING");
     for (auto _ : state) {
         Renderer renderer(sdl);
         renderer.SetSoftwareTarget(surface);
+        renderer.SetDrawLess(!(everything && *everything == '1'));
         World world;
         world.SetCanvasSize({600, 1140});
         renderer.SetLayout({600, 1140}, 600, 1140);
@@ -71,26 +82,44 @@ static void RunOfGame(benchmark::State& state, uint16_t gameId, bool draw) {
         gm->selectGame = gameId;
         gm->GoToGame();
         frameMs.clear();
+        playMs.clear();
         physicsMs.clear();
+        log.clear();
+        redrawn = 0;
         for (int frame = 0; frame < 60 * 120 && gm->gameState != GameState::Result; ++frame) {
+            // The play scene is in place from the frame after the one that loaded it.
+            const bool counting = ArcadeManager::Current() != nullptr;
             auto t0 = std::chrono::steady_clock::now();
             Input::BeginFrame();
             UI::DispatchPointer(world);
             world.Step(1 / 60.f);
             if (draw) renderer.DrawWorld(world);
             frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+            if (counting) playMs.push_back(frameMs.back());
+            log.emplace_back(frameMs.back(), counting);
+            if (draw) redrawn += double(renderer.pixelsRedrawn()) / (600.0 * 1140.0);
             // The solver's share of the frame, in the games that have physics.
             if (auto* physics = PhysicsWorld::Find(world)) physicsMs.push_back(physics->lastFrameSeconds() * 1000.0);
         }
         SaveManager::instance = nullptr;
     }
+    if (const char* dir = std::getenv("QUORREL_FRAME_LOG"); dir && *dir) {
+        std::filesystem::create_directories(dir);
+        std::ofstream out(std::filesystem::path(dir) / (folder + (draw ? "" : "-update") + ".csv"));
+        out << "frame,ms,count_in_started\n";
+        for (size_t i = 0; i < log.size(); ++i) out << i << ',' << log[i].first << ',' << int(log[i].second) << '\n';
+    }
+    if (draw && !frameMs.empty()) state.counters["redrawn_share"] = redrawn / double(frameMs.size());
     std::sort(frameMs.begin(), frameMs.end());
+    std::sort(playMs.begin(), playMs.end());
     std::sort(physicsMs.begin(), physicsMs.end());
     auto at = [](const std::vector<double>& v, double q) { return v.empty() ? 0 : v[size_t(q * double(v.size() - 1))]; };
     state.counters["frames"] = double(frameMs.size());
     state.counters["p50_ms"] = at(frameMs, 0.5);
     state.counters["p99_ms"] = at(frameMs, 0.99);
     state.counters["max_ms"] = frameMs.empty() ? 0 : frameMs.back();
+    state.counters["play_p99_ms"] = at(playMs, 0.99);
+    state.counters["play_max_ms"] = playMs.empty() ? 0 : playMs.back();
     if (!physicsMs.empty()) {
         state.counters["physics_p50_ms"] = at(physicsMs, 0.5);
         state.counters["physics_p99_ms"] = at(physicsMs, 0.99);
@@ -116,7 +145,7 @@ const bool registered = [] {
     for (auto& [id, folder] : games)
         for (bool draw : {false, true})
             benchmark::RegisterBenchmark(("BM_Run/" + folder + (draw ? "/update+draw" : "/update")).c_str(),
-                                         [id = uint16_t(id), draw](benchmark::State& st) { RunOfGame(st, id, draw); })
+                                         [id = uint16_t(id), draw, folder](benchmark::State& st) { RunOfGame(st, id, draw, folder); })
                 ->Iterations(1)
                 ->Unit(benchmark::kMillisecond);
     return true;

@@ -14,6 +14,7 @@ packages=(
   mono-mcs mono-runtime libmono-system-runtime-serialization4.0-cil
   xvfb python3 ca-certificates
   imagemagick  # scripts/contact-sheet.sh
+  python3-matplotlib  # scripts/frame-plot.py
 )
 
 missing=()

@@ -205,11 +205,7 @@ bool App::OpenVideo() {
         return false;
     }
     SDL_SetWindowMinimumSize(sdl_->window, 240, 400);
-    sdl_->renderer = SDL_CreateRenderer(sdl_->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!sdl_->renderer) {
-        Log::Info("no accelerated renderer ({}); drawing in software", SDL_GetError());
-        sdl_->renderer = SDL_CreateRenderer(sdl_->window, -1, SDL_RENDERER_SOFTWARE);
-    }
+    sdl_->renderer = Renderer::CreateForWindow(sdl_->window);
     if (!sdl_->renderer) {
         Log::Error("renderer: {}", SDL_GetError());
         return false;

@@ -123,7 +123,7 @@ namespace {
 // Two regions close enough that drawing them as one costs about what drawing both apart does.
 bool WorthJoining(const PixelRect& a, const PixelRect& b) {
     const int64_t joined = (a | b).area();
-    return joined <= (a.area() + b.area()) * 5 / 4 + 64 * 64;
+    return joined <= (a.area() + b.area()) * 9 / 8 + 32 * 32;
 }
 
 void Join(std::vector<PixelRect>& regions, size_t maxRegions) {

@@ -657,7 +657,7 @@ void Renderer::Flush() {
     // A software target still holds the last frame: only where this one differs is drawn again.
     const bool keep = drawLess_ && software_ && !invalid_ && lastOutput_[0] == output_[0] &&
                       lastOutput_[1] == output_[1] && !last_->ops.empty();
-    std::vector<PixelRect> regions = keep ? ChangedRegions(*last_, *list_, output, 6) : std::vector<PixelRect>{output};
+    std::vector<PixelRect> regions = keep ? ChangedRegions(*last_, *list_, output, 12) : std::vector<PixelRect>{output};
     callsMade_ = 0;
     pixelsRedrawn_ = 0;
     sdlClip_[0] = -1;

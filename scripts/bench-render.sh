@@ -11,6 +11,9 @@ AFTER=./build/release/bench/quorrel_bench
 OUT=${OUT:-build/release/bench-render}
 mkdir -p "$OUT"
 export SDL_AUDIODRIVER=dummy
+# Debian's interpreter, which has python3-matplotlib, ahead of any other on the PATH.
+PY=python3
+if [ -x /usr/bin/python3 ]; then PY=/usr/bin/python3; fi
 FILTER='BM_MenuFrameWhileAnimating|BM_Run/.*/update\+draw'
 
 run() {  # name binary [env...]
@@ -25,7 +28,7 @@ run after "$AFTER" QUORREL_FRAME_LOG="$OUT/frames"
 QUORREL_DRAW_EVERYTHING=1 QUORREL_FRAME_LOG="$OUT/frames-everything" \
   "$AFTER" --benchmark_filter='BM_Run/g1_.*/update\+draw' >/dev/null 2>&1
 
-python3 - "$OUT" <<'PY'
+"$PY" - "$OUT" <<'PY'
 import json, os, sys
 out = sys.argv[1]
 def load(name):
@@ -72,6 +75,6 @@ for label, b, a in rows:
 PY
 g1=$(ls "$OUT"/frames/g1_*.csv | grep -v update | head -1)
 g1e=$(ls "$OUT"/frames-everything/g1_*.csv | grep -v update | head -1)
-python3 scripts/frame-plot.py docs/frame-times-g1.png "G1 run, software renderer, update + draw per frame" \
+"$PY" scripts/frame-plot.py docs/frame-times-g1.png "G1 run, software renderer, update + draw per frame" \
   "draws less=$g1" "draws every call=$g1e"
 echo "plot: docs/frame-times-g1.png"

@@ -124,7 +124,7 @@ private:
     void Copy(SDL_Texture* tex, const SDL_Rect& src, const SDL_FRect& dst, const SDL_Color& col, int blendMode);
     // Makes one call, cut to a region of the output.
     void Make(const DrawList& list, const DrawOp& op, const PixelRect& region);
-    void BlendFill(const SDL_FRect& dst, const SDL_Color& col, const SDL_Rect& clip);
+    [[gnu::noinline]] void BlendFill(const SDL_FRect& dst, const SDL_Color& col, const SDL_Rect& clip);
     void Flush();
 
     SDL_Renderer* sdl_;

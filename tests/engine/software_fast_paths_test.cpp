@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include <cstdlib>
 #include <memory>
@@ -130,5 +131,42 @@ TEST(SoftwareFastPaths, PicturesTurnedByQuarterTurnsAreDrawnTurnedNotMirrored) {
             }
         // A twentieth of a degree moves the long edges by a pixel; drawn unturned, over 4000 differ.
         EXPECT_LT(differing, 1000) << "pixels that differ between the exact and the nearby turn";
+    }
+}
+
+// A turned picture goes through the renderer's turned copy; sheared by a hair, through triangles.
+// The two must look alike at any angle: same place, same size, same way round.
+TEST(SoftwareFastPaths, TurnedCopiesLookLikeTurnedTriangles) {
+    for (float turn : {30.f, -65.f, 137.f, 200.f}) {
+        SCOPED_TRACE(turn);
+        Target copy(true), triangles(true);
+        for (int k = 0; k < 2; ++k) {
+            Scene s;
+            Image* img = s.Add("ui/button_wide_green", {20, -10}, {240, 90});
+            img->obj().rect().localRotation = turn;
+            if (k) {
+                // A parent stretched a little along y shears its turned child.
+                Object* parent = s.world.CreateRoot("Parent");
+                parent->rect().localScale = {1, 1.003f};
+                img->obj().SetParent(parent);
+            }
+            s.Draw(k ? triangles : copy);
+        }
+        if (const char* out = std::getenv("QUORREL_SHOTS_DIR")) {
+            IMG_SavePNG(copy.surface, (std::string(out) + "/turned-copy-" + std::to_string(int(turn)) + ".png").c_str());
+            IMG_SavePNG(triangles.surface, (std::string(out) + "/turned-triangles-" + std::to_string(int(turn)) + ".png").c_str());
+        }
+        int differing = 0, drawn = 0;
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 300; ++x) {
+                int most = 0;
+                for (int shift = 0; shift < 32; shift += 8)
+                    most = std::max(most, std::abs(int((copy.At(x, y) >> shift) & 0xFF) - int((triangles.At(x, y) >> shift) & 0xFF)));
+                differing += most > 100;
+                drawn += copy.At(x, y) != copy.At(0, 0);
+            }
+        EXPECT_GT(drawn, 15000) << "the picture was drawn";
+        // Edges land within a pixel of each other; drawn the wrong way round or unturned, thousands differ.
+        EXPECT_LT(differing, 600) << "pixels that differ between the turned copy and the triangles";
     }
 }

@@ -38,24 +38,35 @@ def main():
     fig, ax = plt.subplots(figsize=(9, 4.5), dpi=110)
     colours = ["#1f77b4", "#d62728", "#2ca02c", "#9467bd"]
     count_in = None
-    for k, spec in enumerate(sys.argv[3:]):
+    runs = []
+    for spec in sys.argv[3:]:
         label, path = spec.split("=", 1)
         rows, count_in = seconds(path)
+        runs.append((label, rows))
+    # Seconds that loaded pictures reach hundreds of milliseconds: the axis stops short of them
+    # and their figures are written at its top edge, so the rest stays readable.
+    p99s = sorted(r[2] for _, rows in runs for r in rows)
+    top = max(8.0, 1.5 * p99s[int(0.9 * (len(p99s) - 1))]) if p99s else 8.0
+    for k, (label, rows) in enumerate(runs):
         t = [r[0] for r in rows]
         c = colours[k % len(colours)]
-        ax.plot(t, [r[2] for r in rows], color=c, linewidth=1.6, label=f"{label}: p99")
-        ax.plot(t, [r[1] for r in rows], color=c, linewidth=1.0, linestyle="--", label=f"{label}: p50")
+        ax.plot(t, [min(r[2], top) for r in rows], color=c, linewidth=1.6, label=f"{label}: p99")
+        ax.plot(t, [min(r[1], top) for r in rows], color=c, linewidth=1.0, linestyle="--", label=f"{label}: p50")
+        for r in rows:
+            if r[2] > top:
+                ax.annotate(f"{r[2]:.0f} ms", (r[0], top), xytext=(3, -12 - 10 * k), textcoords="offset points",
+                            fontsize=7, color=c)
     ax.axhline(1.5, color="grey", linewidth=0.8, linestyle=":")
     ax.text(0.2, 1.55, "1.5 ms", color="grey", fontsize=8)
     if count_in is not None:
         ax.axvline(count_in, color="black", linewidth=0.8, linestyle=":")
-        ax.text(count_in + 0.3, ax.get_ylim()[1] * 0.9, "count-in", fontsize=8)
+        ax.text(count_in + 0.3, top * 0.55, "count-in", fontsize=8)
     ax.set_xlabel("second of the run")
     ax.set_ylabel("update + draw, ms (each second's 60 frames)")
     ax.set_title(title)
-    ax.set_ylim(bottom=0)
+    ax.set_ylim(0, top * 1.02)
     ax.grid(alpha=0.3)
-    ax.legend(fontsize=8, loc="upper right")
+    ax.legend(fontsize=8, loc="upper center", ncol=2)
     fig.tight_layout()
     fig.savefig(out)
 

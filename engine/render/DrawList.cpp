@@ -231,7 +231,9 @@ std::vector<PixelRect> ChangedRegions(const DrawList& before, const DrawList& no
     }
     int64_t total = 0;
     for (auto& r : regions) total += r.area();
-    if (total * 4 >= output.area() * 3) return {output};
+    // Two thirds of the canvas in pieces cost about what all of it does in one: every piece makes every
+    // call that touches it.
+    if (total * 3 >= output.area() * 2) return {output};
     return regions;
 }
 

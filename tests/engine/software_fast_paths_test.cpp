@@ -140,9 +140,11 @@ TEST(SoftwareFastPaths, TurnedCopiesLookLikeTurnedTriangles) {
     for (float turn : {30.f, -65.f, 137.f, 200.f}) {
         SCOPED_TRACE(turn);
         Target copy(true), triangles(true);
+        // Tinted and faded at one angle: the copy takes the picture's colour and opacity too.
+        const Color tint = turn == 137.f ? Color{1, 0.4f, 0.4f, 0.6f} : Color::White();
         for (int k = 0; k < 2; ++k) {
             Scene s;
-            Image* img = s.Add("ui/button_wide_green", {20, -10}, {240, 90});
+            Image* img = s.Add("ui/button_wide_green", {20, -10}, {240, 90}, tint);
             img->obj().rect().localRotation = turn;
             if (k) {
                 // A parent stretched a little along y shears its turned child.

@@ -10,6 +10,7 @@
 #include "engine/render/Fonts.h"
 #include "engine/render/Renderer.h"
 #include "engine/resources/Resources.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Widgets.h"
 
 using namespace eng;
@@ -144,15 +145,20 @@ TEST(SoftwareFastPaths, TurnedCopiesLookLikeTurnedTriangles) {
         const Color tint = turn == 137.f ? Color{1, 0.4f, 0.4f, 0.6f} : Color::White();
         for (int k = 0; k < 2; ++k) {
             Scene s;
-            Image* img = s.Add("ui/button_wide_green", {20, -10}, {240, 90}, tint);
-            img->obj().rect().localRotation = turn;
-            if (k) {
-                // A parent stretched a little along y shears its turned child.
-                Object* parent = s.world.CreateRoot("Parent");
-                parent->rect().localScale = {1, 1.003f};
-                img->obj().SetParent(parent);
-            }
+            // A parent stretched a little along y shears its turned child.
+            Object* parent = s.world.CreateRoot("Parent");
+            parent->rect().sizeDelta = {300, 300};
+            parent->rect().localScale = {1, k ? 1.003f : 1.f};
+            Object* o = parent->AddChild("Turned");
+            o->rect().anchoredPosition = {20, -10};
+            o->rect().sizeDelta = {240, 90};
+            o->rect().localRotation = turn;
+            auto* img = o->AddComponent<Image>();
+            img->picture = {"ui/button_wide_green"};
+            img->color = tint;
             s.Draw(k ? triangles : copy);
+            // Each way drew what it was meant to: one turned copy, or triangles.
+            EXPECT_EQ((k ? triangles : copy).renderer->drawCalls(), 1);
         }
         if (const char* out = std::getenv("QUORREL_SHOTS_DIR")) {
             IMG_SavePNG(copy.surface, (std::string(out) + "/turned-copy-" + std::to_string(int(turn)) + ".png").c_str());
@@ -171,4 +177,27 @@ TEST(SoftwareFastPaths, TurnedCopiesLookLikeTurnedTriangles) {
         // Edges land within a pixel of each other; drawn the wrong way round or unturned, thousands differ.
         EXPECT_LT(differing, 600) << "pixels that differ between the turned copy and the triangles";
     }
+}
+
+// A mask with nothing left of it (a list scrolled or squeezed to nothing) shows nothing of what
+// it holds: translucent fills, which are blended straight into the target, included.
+TEST(SoftwareFastPaths, NothingShowsThroughAnEmptyMask) {
+    Scene s;
+    Object* canvas = s.world.CreateRoot("Canvas");
+    canvas->rect().sizeDelta = {300, 300};
+    Object* mask = canvas->AddChild("Mask");
+    mask->rect().sizeDelta = {200, 0};
+    mask->AddComponent<RectMask>();
+    Object* fill = mask->AddChild("Fill");
+    fill->rect().sizeDelta = {200, 200};
+    fill->AddComponent<Image>()->color = {1, 1, 1, 0.5f};
+    Object* picture = mask->AddChild("Picture");
+    picture->rect().sizeDelta = {200, 60};
+    picture->AddComponent<Image>()->picture = {"ui/button_wide_green"};
+    Target t(true);
+    s.Draw(t);
+    int drawn = 0;
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 300; ++x) drawn += t.At(x, y) != t.At(0, 0);
+    EXPECT_EQ(drawn, 0);
 }

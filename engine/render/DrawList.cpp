@@ -67,15 +67,6 @@ bool DrawList::Add(DrawOp op, const SDL_Vertex* verts, int count, const int* idx
         // Triangles are rasterised from their corners, whatever the clip: but a cut one is
         // cheap to draw whole, and the software rasteriser is not worth trusting on it.
         op.exactWhenCut = false;
-    } else if (op.kind == DrawOp::Kind::Turned) {
-        // The turned rectangle's box.
-        const float rad = op.angle * 3.14159265358979f / 180.f;
-        const float hw = 0.5f * (std::fabs(op.dst.w * std::cos(rad)) + std::fabs(op.dst.h * std::sin(rad)));
-        const float hh = 0.5f * (std::fabs(op.dst.w * std::sin(rad)) + std::fabs(op.dst.h * std::cos(rad)));
-        const float cx = op.dst.x + op.dst.w / 2, cy = op.dst.y + op.dst.h / 2;
-        op.bounds = PixelRect::Around(cx - hw - 1, cy - hh - 1, 2 * hw + 2, 2 * hh + 2) & op.clip;
-        op.covers = {};
-        op.exactWhenCut = false;
     } else {
         op.bounds = PixelRect::Around(op.dst.x, op.dst.y, op.dst.w, op.dst.h) & op.clip;
         const bool paintsOver = (op.kind == DrawOp::Kind::Fill && op.color.a == 255 &&
@@ -108,7 +99,6 @@ bool DrawList::Add(DrawOp op, const SDL_Vertex* verts, int count, const int* idx
         h = Mix(h, (uint64_t(uint32_t(op.src.w)) << 32) | uint32_t(op.src.h));
         h = Mix(h, (Bits(op.dst.x) << 32) | Bits(op.dst.y));
         h = Mix(h, (Bits(op.dst.w) << 32) | Bits(op.dst.h));
-        h = Mix(h, Bits(op.angle));
     }
     op.hash = h;
     ops.push_back(op);
@@ -125,8 +115,7 @@ bool DrawList::Same(const DrawOp& a, const DrawList& other, const DrawOp& b) con
                (a.indexCount == 0 ||
                 std::memcmp(&indices[a.firstIndex], &other.indices[b.firstIndex], a.indexCount * sizeof(int)) == 0);
     }
-    return std::memcmp(&a.src, &b.src, sizeof a.src) == 0 && std::memcmp(&a.dst, &b.dst, sizeof a.dst) == 0 &&
-           std::memcmp(&a.angle, &b.angle, sizeof a.angle) == 0;
+    return std::memcmp(&a.src, &b.src, sizeof a.src) == 0 && std::memcmp(&a.dst, &b.dst, sizeof a.dst) == 0;
 }
 
 namespace {

@@ -27,14 +27,13 @@ struct PixelRect {
 // One drawing call of a frame, as the renderer will make it: enough to make it again later, to
 // compare it with the last frame's and to tell which pixels it can change.
 struct DrawOp {
-    enum class Kind : uint8_t { Fill, Blend, Copy, Geometry, Turned };
+    enum class Kind : uint8_t { Fill, Blend, Copy, Geometry };
     Kind kind = Kind::Fill;
     SDL_BlendMode blend = SDL_BLENDMODE_BLEND;  // of the fill, or of the texture for copies
     SDL_Texture* texture = nullptr;
     SDL_Color color{};                          // fill colour, or the texture's colour and alpha mod
     SDL_Rect src{};
     SDL_FRect dst{};
-    float angle = 0;                            // turned copies: degrees clockwise about dst's centre
     PixelRect clip;                             // the output when nothing clips
     uint32_t first = 0, count = 0;              // geometry: vertices in the list's array
     uint32_t firstIndex = 0, indexCount = 0;    // and their indices (none: consecutive triangles)

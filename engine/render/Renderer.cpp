@@ -358,31 +358,6 @@ void Renderer::DrawQuad(const Texture* tex, const Affine& m, Rect r, Color color
         ++drawCalls_;
         return;
     }
-    if (software_ && tex) {
-        // A picture turned (and scaled alike along its own axes) but not sheared or mirrored: SDL's
-        // software renderer turns a copy of it several times faster than it fills triangles.
-        const float sx = std::hypot(m.a, m.b), sy = std::hypot(m.c, m.d);
-        if (sx > 0 && sy > 0 && std::fabs(m.a * m.c + m.b * m.d) <= 1e-4f * sx * sy && m.a * m.d - m.b * m.c > 0) {
-            SDL_Rect src{int(std::lround(uv.x * float(tex->width))), int(std::lround(uv.y * float(tex->height))),
-                         int(std::lround(uv.w * float(tex->width))), int(std::lround(uv.h * float(tex->height)))};
-            if (src.w <= 0 || src.h <= 0) return;
-            const Vec2 centre = ToPixels(m.Apply({r.x + r.w / 2, r.y + r.h / 2}));
-            const float w = r.w * sx * scale_, h = r.h * sy * scale_;
-            if (w <= 0 || h <= 0) return;
-            DrawOp op;
-            op.kind = DrawOp::Kind::Turned;
-            op.texture = tex->sdl;
-            op.src = src;
-            op.dst = {centre.x - w / 2, centre.y - h / 2, w, h};
-            // Counter-clockwise on the canvas (y up) is counter-clockwise on screen too.
-            op.angle = -std::atan2(m.b, m.a) * 180.f / 3.14159265358979f;
-            op.color = col;
-            SDL_GetTextureBlendMode(tex->sdl, &op.blend);
-            Emit(op);
-            ++drawCalls_;
-            return;
-        }
-    }
     Vec2 corners[4] = {{r.x, r.y}, {r.x + r.w, r.y}, {r.x + r.w, r.y + r.h}, {r.x, r.y + r.h}};
     // uv.y counts from the top of the picture, as textures do.
     Vec2 uvs[4] = {{uv.x, uv.y + uv.h}, {uv.x + uv.w, uv.y + uv.h}, {uv.x + uv.w, uv.y}, {uv.x, uv.y}};
@@ -662,12 +637,6 @@ void Renderer::Make(const DrawList& list, const DrawOp& op, const PixelRect& reg
             SDL_SetTextureAlphaMod(op.texture, op.color.a);
             SDL_SetTextureBlendMode(op.texture, op.blend);
             SDL_RenderCopyF(sdl_, op.texture, &op.src, &op.dst);
-            break;
-        case DrawOp::Kind::Turned:
-            SDL_SetTextureColorMod(op.texture, op.color.r, op.color.g, op.color.b);
-            SDL_SetTextureAlphaMod(op.texture, op.color.a);
-            SDL_SetTextureBlendMode(op.texture, op.blend);
-            SDL_RenderCopyExF(sdl_, op.texture, &op.src, &op.dst, double(op.angle), nullptr, SDL_FLIP_NONE);
             break;
         case DrawOp::Kind::Geometry:
             if (op.texture) {

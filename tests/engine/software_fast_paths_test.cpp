@@ -135,50 +135,6 @@ TEST(SoftwareFastPaths, PicturesTurnedByQuarterTurnsAreDrawnTurnedNotMirrored) {
     }
 }
 
-// A turned picture goes through the renderer's turned copy; sheared by a hair, through triangles.
-// The two must look alike at any angle: same place, same size, same way round.
-TEST(SoftwareFastPaths, TurnedCopiesLookLikeTurnedTriangles) {
-    for (float turn : {30.f, -65.f, 137.f, 200.f}) {
-        SCOPED_TRACE(turn);
-        Target copy(true), triangles(true);
-        // Tinted and faded at one angle: the copy takes the picture's colour and opacity too.
-        const Color tint = turn == 137.f ? Color{1, 0.4f, 0.4f, 0.6f} : Color::White();
-        for (int k = 0; k < 2; ++k) {
-            Scene s;
-            // A parent stretched a little along y shears its turned child.
-            Object* parent = s.world.CreateRoot("Parent");
-            parent->rect().sizeDelta = {300, 300};
-            parent->rect().localScale = {1, k ? 1.003f : 1.f};
-            Object* o = parent->AddChild("Turned");
-            o->rect().anchoredPosition = {20, -10};
-            o->rect().sizeDelta = {240, 90};
-            o->rect().localRotation = turn;
-            auto* img = o->AddComponent<Image>();
-            img->picture = {"ui/button_wide_green"};
-            img->color = tint;
-            s.Draw(k ? triangles : copy);
-            // Each way drew what it was meant to: one turned copy, or triangles.
-            EXPECT_EQ((k ? triangles : copy).renderer->drawCalls(), 1);
-        }
-        if (const char* out = std::getenv("QUORREL_SHOTS_DIR")) {
-            IMG_SavePNG(copy.surface, (std::string(out) + "/turned-copy-" + std::to_string(int(turn)) + ".png").c_str());
-            IMG_SavePNG(triangles.surface, (std::string(out) + "/turned-triangles-" + std::to_string(int(turn)) + ".png").c_str());
-        }
-        int differing = 0, drawn = 0;
-        for (int y = 0; y < 300; ++y)
-            for (int x = 0; x < 300; ++x) {
-                int most = 0;
-                for (int shift = 0; shift < 32; shift += 8)
-                    most = std::max(most, std::abs(int((copy.At(x, y) >> shift) & 0xFF) - int((triangles.At(x, y) >> shift) & 0xFF)));
-                differing += most > 100;
-                drawn += copy.At(x, y) != copy.At(0, 0);
-            }
-        EXPECT_GT(drawn, 15000) << "the picture was drawn";
-        // Edges land within a pixel of each other; drawn the wrong way round or unturned, thousands differ.
-        EXPECT_LT(differing, 600) << "pixels that differ between the turned copy and the triangles";
-    }
-}
-
 // A mask with nothing left of it (a list scrolled or squeezed to nothing) shows nothing of what
 // it holds: translucent fills, which are blended straight into the target, included.
 TEST(SoftwareFastPaths, NothingShowsThroughAnEmptyMask) {

@@ -15,7 +15,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -165,7 +167,12 @@ void BM_MenuFrameWhileAnimating(benchmark::State& state) {
     // of the menu are loaded by a first visit that is not measured.
     eng::Renderer renderer(rig.sdl());
     renderer.SetLayout({600, 1140}, 600, 1140);
+    const char* everything = std::getenv("QUORREL_DRAW_EVERYTHING");
+    renderer.SetDrawLess(!(everything && *everything == '1'));
     std::vector<double> frames, cpu, updates;
+    double redrawn = 0, calls = 0;
+    // QUORREL_FRAME_LOG=<folder>: each measured frame's CPU time and drawing work, to menu.csv.
+    std::vector<std::array<double, 4>> log;
     bool warm = false;
     auto visit = [&](bool measure) {
         WriteSave(rig.dir(), 200000);  // several levels: the bar fills and levels up for a second
@@ -188,6 +195,10 @@ void BM_MenuFrameWhileAnimating(benchmark::State& state) {
             frames.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
             cpu.push_back(ThreadCpuMs() - c0);
             updates.push_back(c1 - c0);
+            redrawn += double(renderer.pixelsRedrawn()) / (600.0 * 1140.0);
+            calls += renderer.callsMade();
+            log.push_back({cpu.back(), updates.back(), double(renderer.callsMade()),
+                           double(renderer.pixelsRedrawn()) / (600.0 * 1140.0)});
         }
         eng::Events::SetObserver(nullptr, nullptr);
     };
@@ -202,7 +213,19 @@ void BM_MenuFrameWhileAnimating(benchmark::State& state) {
         std::sort(v.begin(), v.end());
         return v.empty() ? 0.0 : v[std::min(v.size() - 1, size_t(q * double(v.size())))];
     };
+    if (const char* dir = std::getenv("QUORREL_FRAME_LOG"); dir && *dir) {
+        fs::create_directories(dir);
+        std::ofstream out(fs::path(dir) / "menu.csv");
+        out << "frame,ms,update_ms,calls,redrawn\n";
+        for (size_t i = 0; i < log.size(); ++i)
+            out << i << ',' << log[i][0] << ',' << log[i][1] << ',' << log[i][2] << ',' << log[i][3] << '\n';
+    }
     state.counters["frames"] = double(frames.size());
+    if (!frames.empty()) {
+        // The rasteriser's work a frame: calls made, and canvases' worth of pixels drawn again.
+        state.counters["calls_made"] = calls / double(frames.size());
+        state.counters["redrawn_share"] = redrawn / double(frames.size());
+    }
     state.counters["wall_p50_ms"] = at(frames, 0.5);
     state.counters["wall_p99_ms"] = at(frames, 0.99);
     state.counters["cpu_p50_ms"] = at(cpu, 0.5);

@@ -1,11 +1,14 @@
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "core/DataManager.h"
@@ -28,20 +31,37 @@
 
 using namespace eng;
 
+// CPU time of this thread: a frame's cost without the waits of a machine shared with others.
+static double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 // One whole run of a game in the play scene, played by the demo player at full accuracy: every
 // frame is updated (and, with `draw`, drawn offscreen by the software renderer at the headless
 // runner's size) and timed on its own. Reported: the frame cost's median, 99th percentile and
-// worst, in milliseconds. Every game folder with a template has its two benchmarks.
-static void RunOfGame(benchmark::State& state, uint16_t gameId, bool draw) {
+// worst, in milliseconds, over the whole run and from the count-in on (the frames before it load
+// the play scene and its pictures), as wall time and as CPU time of the main thread; with drawing,
+// the share of the canvas drawn again a frame.
+// Every game folder with a template has its two benchmarks.
+// QUORREL_DRAW_EVERYTHING=1 draws every call of every frame, as the renderer did before it drew
+// less; QUORREL_FRAME_LOG=<folder> writes each run's frame times there (<game>.csv) for
+// scripts/frame-plot.py.
+static void RunOfGame(benchmark::State& state, uint16_t gameId, bool draw, const std::string& folder) {
     Log::SetLevel(LogLevel::Warn);
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 600, 1140, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
     const auto dir = std::filesystem::temp_directory_path() / ("quorrel-run-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
-    std::vector<double> frameMs, physicsMs;
+    std::vector<double> frameMs, playMs, physicsMs, cpuMs, playCpuMs;
+    std::vector<std::pair<double, bool>> log;
+    double redrawn = 0;
+    const char* everything = std::getenv("QUORREL_DRAW_EVERYTHING");
     for (auto _ : state) {
         Renderer renderer(sdl);
         renderer.SetSoftwareTarget(surface);
+        renderer.SetDrawLess(!(everything && *everything == '1'));
         World world;
         world.SetCanvasSize({600, 1140});
         renderer.SetLayout({600, 1140}, 600, 1140);
@@ -72,16 +92,28 @@ static void RunOfGame(benchmark::State& state, uint16_t gameId, bool draw) {
         gm->selectGame = gameId;
         gm->GoToGame();
         frameMs.clear();
+        playMs.clear();
         physicsMs.clear();
         Pictures::Stats atCountIn;
+        cpuMs.clear();
+        playCpuMs.clear();
+        log.clear();
+        redrawn = 0;
         for (int frame = 0; frame < 60 * 120 && gm->gameState != GameState::Result; ++frame) {
+            // The play scene is in place from the frame after the one that loaded it.
+            const bool counting = ArcadeManager::Current() != nullptr;
             auto t0 = std::chrono::steady_clock::now();
+            const double c0 = ThreadCpuMs();
             Input::BeginFrame();
             UI::DispatchPointer(world);
             world.Step(1 / 60.f);
             if (draw) renderer.DrawWorld(world);
             frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
             if (frame == 11) atCountIn = Pictures::stats();
+            cpuMs.push_back(ThreadCpuMs() - c0);
+            if (counting) playMs.push_back(frameMs.back()), playCpuMs.push_back(cpuMs.back());
+            log.emplace_back(frameMs.back(), counting);
+            if (draw) redrawn += double(renderer.pixelsRedrawn()) / (600.0 * 1140.0);
             // The solver's share of the frame, in the games that have physics.
             if (auto* physics = PhysicsWorld::Find(world)) physicsMs.push_back(physics->lastFrameSeconds() * 1000.0);
         }
@@ -102,13 +134,32 @@ static void RunOfGame(benchmark::State& state, uint16_t gameId, bool draw) {
     state.counters["max_after_countin_ms"] = afterCountIn;
     state.counters["frames_over_8ms_after_countin"] = slow;
     state.counters["first_frame_ms"] = frameMs.empty() ? 0 : frameMs.front();
+    if (const char* dir = std::getenv("QUORREL_FRAME_LOG"); dir && *dir) {
+        std::filesystem::create_directories(dir);
+        std::ofstream out(std::filesystem::path(dir) / (folder + (draw ? "" : "-update") + ".csv"));
+        out << "frame,ms,wall_ms,count_in_started\n";
+        out << std::fixed;
+        for (size_t i = 0; i < log.size(); ++i)
+            out << i << ',' << cpuMs[i] << ',' << log[i].first << ',' << int(log[i].second) << '\n';
+    }
+    if (draw && !frameMs.empty()) state.counters["redrawn_share"] = redrawn / double(frameMs.size());
     std::sort(frameMs.begin(), frameMs.end());
+    std::sort(playMs.begin(), playMs.end());
+    std::sort(cpuMs.begin(), cpuMs.end());
+    std::sort(playCpuMs.begin(), playCpuMs.end());
     std::sort(physicsMs.begin(), physicsMs.end());
     auto at = [](const std::vector<double>& v, double q) { return v.empty() ? 0 : v[size_t(q * double(v.size() - 1))]; };
     state.counters["frames"] = double(frameMs.size());
     state.counters["p50_ms"] = at(frameMs, 0.5);
     state.counters["p99_ms"] = at(frameMs, 0.99);
     state.counters["max_ms"] = frameMs.empty() ? 0 : frameMs.back();
+    state.counters["play_p99_ms"] = at(playMs, 0.99);
+    state.counters["play_max_ms"] = playMs.empty() ? 0 : playMs.back();
+    // The same in CPU time of the main thread, steady on a busy machine.
+    state.counters["cpu_p50_ms"] = at(cpuMs, 0.5);
+    state.counters["cpu_p99_ms"] = at(cpuMs, 0.99);
+    state.counters["play_cpu_p99_ms"] = at(playCpuMs, 0.99);
+    state.counters["play_cpu_max_ms"] = playCpuMs.empty() ? 0 : playCpuMs.back();
     if (!physicsMs.empty()) {
         state.counters["physics_p50_ms"] = at(physicsMs, 0.5);
         state.counters["physics_p99_ms"] = at(physicsMs, 0.99);
@@ -134,7 +185,7 @@ const bool registered = [] {
     for (auto& [id, folder] : games)
         for (bool draw : {false, true})
             benchmark::RegisterBenchmark(("BM_Run/" + folder + (draw ? "/update+draw" : "/update")).c_str(),
-                                         [id = uint16_t(id), draw](benchmark::State& st) { RunOfGame(st, id, draw); })
+                                         [id = uint16_t(id), draw, folder](benchmark::State& st) { RunOfGame(st, id, draw, folder); })
                 ->Iterations(1)
                 ->Unit(benchmark::kMillisecond);
     return true;

@@ -262,11 +262,7 @@ bool App::OpenVideo() {
     }
     SDL_ShowWindow(sdl_->window);
     if (prefs.fullscreen) SetFullscreen(true);
-    sdl_->renderer = SDL_CreateRenderer(sdl_->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!sdl_->renderer) {
-        Log::Info("no accelerated renderer ({}); drawing in software", SDL_GetError());
-        sdl_->renderer = SDL_CreateRenderer(sdl_->window, -1, SDL_RENDERER_SOFTWARE);
-    }
+    sdl_->renderer = Renderer::CreateForWindow(sdl_->window);
     if (!sdl_->renderer) {
         Log::Error("renderer: {}", SDL_GetError());
         return false;

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "engine/core/Log.h"
+#include "engine/render/DrawList.h"
 #include "engine/render/Fonts.h"
 #include "engine/resources/Pictures.h"
 #include "engine/scene/Component.h"
@@ -89,7 +90,7 @@ private:
     int ascent_ = 0, lineSkip_ = 0;
 };
 
-Renderer::Renderer(SDL_Renderer* sdl) : sdl_(sdl) {
+Renderer::Renderer(SDL_Renderer* sdl) : sdl_(sdl), list_(std::make_unique<DrawList>()), last_(std::make_unique<DrawList>()) {
     SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(sdl_, &info) == 0) software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
@@ -118,7 +119,52 @@ void SolidRows(const SDL_Surface* s, int& top, int& bottom) {
     bottom = top;
     while (bottom < s->h && solid(bottom)) ++bottom;
 }
+// The GL driver behind SDL's GL renderers (needs the renderer's context current, as it is
+// right after the renderer is made); empty for other renderers.
+std::string GlDriverName(const SDL_RendererInfo& info) {
+    const std::string name = info.name ? info.name : "";
+    if (name.rfind("opengl", 0) != 0) return {};
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (!getString) return {};
+    constexpr unsigned kGlRenderer = 0x1F01;
+    const unsigned char* s = getString(kGlRenderer);
+    return s ? reinterpret_cast<const char*>(s) : "";
+}
+
+bool IsSoftwareGl(const std::string& driver) {
+    for (const char* word : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer", "SwiftShader", "lavapipe"})
+        if (driver.find(word) != std::string::npos) return true;
+    return false;
+}
+
 }  // namespace
+
+SDL_Renderer* Renderer::CreateForWindow(SDL_Window* window) {
+    const char* forced = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!r) {
+        Log::Info("no accelerated renderer ({}); drawing in software", SDL_GetError());
+        return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(r, &info);
+    const std::string driver = GlDriverName(info);
+    if (!(forced && *forced) && IsSoftwareGl(driver)) {
+        SDL_DestroyRenderer(r);
+        // The window's own pixels, not a GL texture standing in for them.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+        if (r) {
+            Log::Info("renderer: software (the GL driver is {}, which rasterises on the CPU)", driver);
+            return r;
+        }
+        Log::Info("renderer: no software renderer ({}); keeping {}", SDL_GetError(), info.name);
+        return SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    }
+    Log::Info("renderer: {}{}{}", info.name ? info.name : "?", driver.empty() ? "" : " on ", driver);
+    return r;
+}
 
 Renderer::~Renderer() {
     atlases_.clear();
@@ -143,6 +189,13 @@ void Renderer::SetLayout(Vec2 canvasSize, int outputWidth, int outputHeight) {
         textures_.clear();
         textureNames_.clear();
     }
+    // A new size is a new target (a window's surface is made again): nothing of it is kept.
+    invalid_ = true;
+}
+
+void Renderer::SetDrawLess(bool on) {
+    drawLess_ = on;
+    invalid_ = true;
 }
 
 Vec2 Renderer::ToCanvas(float px, float py) const {
@@ -217,14 +270,11 @@ const Renderer::Scaled* Renderer::ScaledCopy(const Texture* tex, int w, int h) {
 }
 
 void Renderer::CopyScaled(const Scaled& s, const SDL_Rect& src, float x, float y, const SDL_Color& col) {
-    SDL_SetTextureColorMod(s.sdl, col.r, col.g, col.b);
-    SDL_SetTextureAlphaMod(s.sdl, col.a);
     auto copy = [&](int from, int to, SDL_BlendMode mode) {
         if (to <= from) return;
-        SDL_SetTextureBlendMode(s.sdl, mode);
         SDL_Rect part{src.x, from, src.w, to - from};
         SDL_FRect at{x, y + float(from - src.y), float(src.w), float(to - from)};
-        SDL_RenderCopyF(sdl_, s.sdl, &part, &at);
+        Copy(s.sdl, part, at, col, mode);
     };
     const int a = std::max(src.y, s.solidTop), b = std::min(src.y + src.h, s.solidBottom);
     if (col.a != 255 || b - a < 8) return copy(src.y, src.y + src.h, SDL_BLENDMODE_BLEND);
@@ -235,24 +285,22 @@ void Renderer::CopyScaled(const Scaled& s, const SDL_Rect& src, float x, float y
     SDL_SetTextureBlendMode(s.sdl, SDL_BLENDMODE_BLEND);
 }
 
-bool Renderer::BlendFill(float x, float y, float w, float h, Color color) {
-    if (!target_ || target_->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
+void Renderer::BlendFill(const SDL_FRect& dst, const SDL_Color& color, const SDL_Rect& clip) {
+    const float x = dst.x, y = dst.y, w = dst.w, h = dst.h;
     SDL_Rect want{int(std::lround(x)), int(std::lround(y)), 0, 0};
     want.w = int(std::lround(x + w)) - want.x;
     want.h = int(std::lround(y + h)) - want.y;
-    SDL_Rect bounds{0, 0, target_->w, target_->h}, clip{}, area{};
-    SDL_RenderGetClipRect(sdl_, &clip);
-    if (!SDL_RectEmpty(&clip) && !SDL_IntersectRect(&bounds, &clip, &bounds)) return true;
-    if (!SDL_IntersectRect(&want, &bounds, &area)) return true;
+    SDL_Rect bounds{0, 0, target_->w, target_->h}, area{};
+    if (!SDL_IntersectRect(&bounds, &clip, &bounds)) return;
+    if (!SDL_IntersectRect(&want, &bounds, &area)) return;
     // Whatever was drawn before this fill must be in the pixels first.
     SDL_RenderFlush(sdl_);
-    if (SDL_MUSTLOCK(target_) && SDL_LockSurface(target_) != 0) return false;
-    auto b = [](float v) { return uint32_t(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); };
+    if (SDL_MUSTLOCK(target_) && SDL_LockSurface(target_) != 0) return;
     // Two channels a lane: (red, blue) and (alpha, green) in 16-bit halves of one word, weights
     // out of 256; no lane can overflow into the next (255 x 256 < 65536).
-    const uint32_t a = b(color.a), wt = a + (a >> 7), iw = 256 - wt;
-    const uint32_t srb = ((b(color.r) << 16) | b(color.b)) * wt;
-    const uint32_t sag = ((0xFFu << 16) | b(color.g)) * wt;
+    const uint32_t a = uint32_t(color.a), wt = a + (a >> 7), iw = 256 - wt;
+    const uint32_t srb = ((uint32_t(color.r) << 16) | uint32_t(color.b)) * wt;
+    const uint32_t sag = ((0xFFu << 16) | uint32_t(color.g)) * wt;
     auto blend = [&](uint32_t d) {
         const uint32_t rb = (((d & 0x00FF00FFu) * iw + srb) >> 8) & 0x00FF00FFu;
         const uint32_t ag = (((d >> 8) & 0x00FF00FFu) * iw + sag) & 0xFF00FF00u;
@@ -275,8 +323,6 @@ bool Renderer::BlendFill(float x, float y, float w, float h, Color color) {
         if (i < area.w) p[i] = blend(p[i]);
     }
     if (SDL_MUSTLOCK(target_)) SDL_UnlockSurface(target_);
-    ++drawCalls_;
-    return true;
 }
 
 static SDL_Color ToSdl(Color c) {
@@ -296,9 +342,14 @@ void Renderer::DrawQuad(const Texture* tex, const Affine& m, Rect r, Color color
         if (dst.w <= 0 || dst.h <= 0) return;
         if (dst.x > float(outW_) || dst.y > float(outH_) || dst.x + dst.w < 0 || dst.y + dst.h < 0) return;
         if (!tex) {
-            if (col.a == 255 || !BlendFill(dst.x, dst.y, dst.w, dst.h, color)) {
-                SDL_SetRenderDrawColor(sdl_, col.r, col.g, col.b, col.a);
-                SDL_RenderFillRectF(sdl_, &dst);
+            if (col.a == 255 || !target_ || target_->format->format != SDL_PIXELFORMAT_ARGB8888) {
+                Fill(dst, col);
+            } else {
+                DrawOp op;
+                op.kind = DrawOp::Kind::Blend;
+                op.dst = dst;
+                op.color = col;
+                Emit(op);
             }
         } else {
             SDL_Rect src{int(std::lround(uv.x * float(tex->width))), int(std::lround(uv.y * float(tex->height))),
@@ -321,9 +372,9 @@ void Renderer::DrawQuad(const Texture* tex, const Affine& m, Rect r, Color color
             if (scaled) {
                 CopyScaled(*scaled, src, std::round(dst.x), std::round(dst.y), col);
             } else {
-                SDL_SetTextureColorMod(tex->sdl, col.r, col.g, col.b);
-                SDL_SetTextureAlphaMod(tex->sdl, col.a);
-                SDL_RenderCopyF(sdl_, tex->sdl, &src, &dst);
+                SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+                SDL_GetTextureBlendMode(tex->sdl, &mode);
+                Copy(tex->sdl, src, dst, col, mode);
             }
         }
         ++drawCalls_;
@@ -346,7 +397,10 @@ void Renderer::DrawQuad(const Texture* tex, const Affine& m, Rect r, Color color
         v[1].position.x += 0.01f;
     }
     static const int idx[6] = {0, 1, 2, 0, 2, 3};
-    SDL_RenderGeometry(sdl_, tex ? tex->sdl : nullptr, v, 4, idx, 6);
+    DrawOp op;
+    op.kind = DrawOp::Kind::Geometry;
+    op.texture = tex ? tex->sdl : nullptr;
+    Emit(op, v, 4, idx, 6);
     ++drawCalls_;
 }
 
@@ -361,7 +415,10 @@ void Renderer::DrawTriangles(const Texture* tex, const Affine& m, const std::vec
         verts_[i].color = col;
         verts_[i].tex_coord = i < uvs.size() ? SDL_FPoint{uvs[i].x, uvs[i].y} : SDL_FPoint{0, 0};
     }
-    SDL_RenderGeometry(sdl_, tex ? tex->sdl : nullptr, verts_.data(), int(verts_.size()), nullptr, 0);
+    DrawOp op;
+    op.kind = DrawOp::Kind::Geometry;
+    op.texture = tex ? tex->sdl : nullptr;
+    Emit(op, verts_.data(), int(verts_.size()));
     ++drawCalls_;
 }
 
@@ -425,18 +482,33 @@ Renderer::TextFit Renderer::DrawText(const std::string& utf8, const Affine& m, R
         flushWord();
         lines.push_back({line, width(line)});
     };
-    std::vector<std::pair<std::string, float>> lines;
-    layout(size, lines);
-    if (st.shrinkToFit) {
-        for (int guard = 0; guard < 40; ++guard) {
-            float widest = 0;
-            for (auto& l : lines) widest = std::max(widest, l.second);
-            float height = float(lines.size()) * size * 1.25f * st.lineSpacing;
-            if ((widest <= local.w + 0.5f && height <= local.h + 0.5f) || size <= 8) break;
-            size *= 0.92f;
-            layout(size, lines);
+    // The same text in the same box is laid out once: breaking and shrinking measure every
+    // word again and again, and most texts stay as they are for many frames.
+    std::string& key = layoutKey_;
+    key.assign(utf8);
+    const float params[] = {st.size, local.w, local.h, st.lineSpacing, scale_, float(st.face), float(st.wrap),
+                            float(st.shrinkToFit)};
+    key.append(reinterpret_cast<const char*>(params), sizeof params);
+    auto found = layouts_.find(key);
+    if (found == layouts_.end()) {
+        LaidOut fresh;
+        layout(size, fresh.lines);
+        if (st.shrinkToFit) {
+            for (int guard = 0; guard < 40; ++guard) {
+                float widest = 0;
+                for (auto& l : fresh.lines) widest = std::max(widest, l.second);
+                float height = float(fresh.lines.size()) * size * 1.25f * st.lineSpacing;
+                if ((widest <= local.w + 0.5f && height <= local.h + 0.5f) || size <= 8) break;
+                size *= 0.92f;
+                layout(size, fresh.lines);
+            }
         }
+        fresh.size = size;
+        found = layouts_.emplace(key, std::move(fresh)).first;
     }
+    found->second.lastFrame = frame_;
+    size = found->second.size;
+    const auto& lines = found->second.lines;
     int px = std::max(4, int(std::lround(size * scale_)));
     if (!Fonts::Get(st.face, px)) return {};
     GlyphAtlas& atlas = Atlas(st.face, px);
@@ -457,8 +529,6 @@ Renderer::TextFit Renderer::DrawText(const std::string& utf8, const Affine& m, R
         SDL_Color col = ToSdl(color);
         if (straight) {
             // Glyphs sit in the atlas at their drawn size: plain copies, no triangles.
-            SDL_SetTextureColorMod(atlas.texture(), col.r, col.g, col.b);
-            SDL_SetTextureAlphaMod(atlas.texture(), col.a);
             float y = top;
             for (auto& [text, w] : lines) {
                 float x = local.x + (local.w - w) * st.alignX;
@@ -467,7 +537,7 @@ Renderer::TextFit Renderer::DrawText(const std::string& utf8, const Affine& m, R
                     if (g.valid) {
                         Vec2 p = ToPixels(m.Apply({x + offset.x, y + offset.y}));
                         SDL_FRect dst{std::round(p.x), std::round(p.y), float(g.src.w), float(g.src.h)};
-                        SDL_RenderCopyF(sdl_, atlas.texture(), &g.src, &dst);
+                        Copy(atlas.texture(), g.src, dst, col, SDL_BLENDMODE_BLEND);
                     }
                     x += float(g.advance) * unit;
                 }
@@ -502,8 +572,10 @@ Renderer::TextFit Renderer::DrawText(const std::string& utf8, const Affine& m, R
             y -= lineH;
         }
         if (!verts_.empty()) {
-            SDL_RenderGeometry(sdl_, atlas.texture(), verts_.data(), int(verts_.size()), indices_.data(),
-                               int(indices_.size()));
+            DrawOp op;
+            op.kind = DrawOp::Kind::Geometry;
+            op.texture = atlas.texture();
+            Emit(op, verts_.data(), int(verts_.size()), indices_.data(), int(indices_.size()));
             ++drawCalls_;
         }
     };
@@ -513,15 +585,121 @@ Renderer::TextFit Renderer::DrawText(const std::string& utf8, const Affine& m, R
 }
 
 void Renderer::ApplyClip() {
+    if (output_[0] == 0 && output_[1] == 0) SDL_GetRendererOutputSize(sdl_, &output_[0], &output_[1]);
     if (clips_.empty()) {
-        SDL_RenderSetClipRect(sdl_, nullptr);
+        clipPx_[0] = clipPx_[1] = 0;
+        clipPx_[2] = output_[0];
+        clipPx_[3] = output_[1];
         return;
     }
     Rect c = clips_.back();
     Vec2 a = ToPixels({c.x, c.y + c.h});
     Vec2 b = ToPixels({c.x + c.w, c.y});
     SDL_Rect r{int(std::floor(a.x)), int(std::floor(a.y)), int(std::ceil(b.x - a.x)), int(std::ceil(b.y - a.y))};
-    SDL_RenderSetClipRect(sdl_, &r);
+    PixelRect px = PixelRect{r.x, r.y, r.x + r.w, r.y + r.h} & PixelRect{0, 0, output_[0], output_[1]};
+    clipPx_[0] = px.x0;
+    clipPx_[1] = px.y0;
+    clipPx_[2] = px.x1;
+    clipPx_[3] = px.y1;
+}
+
+void Renderer::Emit(DrawOp& op, const SDL_Vertex* verts, int count, const int* idx, int indexCount) {
+    if (output_[0] == 0 && output_[1] == 0) ApplyClip();
+    op.clip = {clipPx_[0], clipPx_[1], clipPx_[2], clipPx_[3]};
+    if (op.kind == DrawOp::Kind::Geometry) {
+        // Triangles take the texture's modulation as it stands, or the renderer's blend mode.
+        if (op.texture) {
+            SDL_GetTextureColorMod(op.texture, &op.color.r, &op.color.g, &op.color.b);
+            SDL_GetTextureAlphaMod(op.texture, &op.color.a);
+            SDL_GetTextureBlendMode(op.texture, &op.blend);
+        }
+    }
+    if (!list_->Add(op, verts, count, idx, indexCount)) return;  // nothing of it in sight
+    if (recording_) return;
+    // Outside a frame (a test drawing one call): made now, over what the target holds.
+    Make(*list_, list_->ops.back(), PixelRect{0, 0, output_[0], output_[1]});
+    list_->Clear();
+    SDL_RenderSetClipRect(sdl_, nullptr);
+    sdlClip_[0] = -1;
+    invalid_ = true;
+}
+
+void Renderer::Fill(const SDL_FRect& dst, const SDL_Color& col) {
+    DrawOp op;
+    op.kind = DrawOp::Kind::Fill;
+    op.dst = dst;
+    op.color = col;
+    Emit(op);
+}
+
+void Renderer::Copy(SDL_Texture* tex, const SDL_Rect& src, const SDL_FRect& dst, const SDL_Color& col, int blendMode) {
+    DrawOp op;
+    op.kind = DrawOp::Kind::Copy;
+    op.texture = tex;
+    op.src = src;
+    op.dst = dst;
+    op.color = col;
+    op.blend = SDL_BlendMode(blendMode);
+    Emit(op);
+}
+
+void Renderer::Make(const DrawList& list, const DrawOp& op, const PixelRect& region) {
+    const PixelRect c = op.clip & region;
+    if (c.empty()) return;
+    const SDL_Rect clip{c.x0, c.y0, c.x1 - c.x0, c.y1 - c.y0};
+    if (sdlClip_[0] != c.x0 || sdlClip_[1] != c.y0 || sdlClip_[2] != c.x1 || sdlClip_[3] != c.y1) {
+        SDL_RenderSetClipRect(sdl_, &clip);
+        sdlClip_[0] = c.x0, sdlClip_[1] = c.y0, sdlClip_[2] = c.x1, sdlClip_[3] = c.y1;
+    }
+    ++callsMade_;
+    switch (op.kind) {
+        case DrawOp::Kind::Fill:
+            SDL_SetRenderDrawBlendMode(sdl_, op.blend);
+            SDL_SetRenderDrawColor(sdl_, op.color.r, op.color.g, op.color.b, op.color.a);
+            SDL_RenderFillRectF(sdl_, &op.dst);
+            if (op.blend != SDL_BLENDMODE_BLEND) SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+            break;
+        case DrawOp::Kind::Blend: BlendFill(op.dst, op.color, clip); break;
+        case DrawOp::Kind::Copy:
+            SDL_SetTextureColorMod(op.texture, op.color.r, op.color.g, op.color.b);
+            SDL_SetTextureAlphaMod(op.texture, op.color.a);
+            SDL_SetTextureBlendMode(op.texture, op.blend);
+            SDL_RenderCopyF(sdl_, op.texture, &op.src, &op.dst);
+            break;
+        case DrawOp::Kind::Geometry:
+            if (op.texture) {
+                SDL_SetTextureColorMod(op.texture, op.color.r, op.color.g, op.color.b);
+                SDL_SetTextureAlphaMod(op.texture, op.color.a);
+                SDL_SetTextureBlendMode(op.texture, op.blend);
+            } else {
+                SDL_SetRenderDrawBlendMode(sdl_, op.blend);
+            }
+            SDL_RenderGeometry(sdl_, op.texture, &list.vertices[op.first], int(op.count),
+                               op.indexCount ? &list.indices[op.firstIndex] : nullptr, int(op.indexCount));
+            break;
+    }
+}
+
+void Renderer::Flush() {
+    const PixelRect output{0, 0, output_[0], output_[1]};
+    // A software target still holds the last frame: only where this one differs is drawn again.
+    const bool keep = drawLess_ && software_ && !invalid_ && lastOutput_[0] == output_[0] &&
+                      lastOutput_[1] == output_[1] && !last_->ops.empty();
+    std::vector<PixelRect> regions = keep ? ChangedRegions(*last_, *list_, output, 12) : std::vector<PixelRect>{output};
+    callsMade_ = 0;
+    pixelsRedrawn_ = 0;
+    sdlClip_[0] = -1;
+    for (const PixelRect& region : regions) {
+        pixelsRedrawn_ += region.area();
+        VisibleOps(*list_, region, drawLess_, visible_);
+        for (uint32_t k : visible_) Make(*list_, list_->ops[k], region);
+    }
+    SDL_RenderSetClipRect(sdl_, nullptr);
+    std::swap(list_, last_);
+    list_->Clear();
+    lastOutput_[0] = output_[0];
+    lastOutput_[1] = output_[1];
+    invalid_ = !drawLess_;
 }
 
 void Renderer::PushClip(Rect r) {
@@ -567,44 +745,69 @@ void Renderer::DrawWorld(World& world) {
         for (auto it = scaled_.begin(); it != scaled_.end();) {
             if (frame_ - it->second.lastFrame > 600 && !textureNames_.count(it->second.sdl)) {
                 DestroyCopy(it->second.sdl, textureNames_);
+                // The last frame's calls may name it, and a new texture may take its address.
+                if (it->second.sdl) invalid_ = true;
                 it = scaled_.erase(it);
             } else {
                 ++it;
             }
         }
     }
-    SDL_RenderSetClipRect(sdl_, nullptr);
-    SDL_SetRenderDrawColor(sdl_, 12, 8, 30, 255);
-    SDL_RenderClear(sdl_);
+    if (frame_ % 600 == 0) {
+        for (auto it = layouts_.begin(); it != layouts_.end();) {
+            if (frame_ - it->second.lastFrame > 600) it = layouts_.erase(it);
+            else ++it;
+        }
+    }
+    SDL_GetRendererOutputSize(sdl_, &output_[0], &output_[1]);
+    clips_.clear();
+    ApplyClip();
+    list_->Clear();
+    recording_ = true;
+    const SDL_Color backdrop{12, 8, 30, 255};
+    {
+        // The clear, as a fill that replaces every pixel (it can then be cut to a region).
+        DrawOp op;
+        op.kind = DrawOp::Kind::Fill;
+        op.blend = SDL_BLENDMODE_NONE;
+        op.color = backdrop;
+        op.dst = {0, 0, float(output_[0]), float(output_[1])};
+        Emit(op);
+    }
     Affine identity;
     for (auto& r : world.roots()) DrawObject(*r, identity, 1.0f);
     clips_.clear();
-    SDL_RenderSetClipRect(sdl_, nullptr);
+    ApplyClip();
     // Letterbox bars keep anything outside the canvas out of sight.
-    SDL_SetRenderDrawColor(sdl_, 12, 8, 30, 255);
     if (offX_ > 0.5f) {
-        SDL_Rect l{0, 0, int(std::ceil(offX_)), outH_}, r{outW_ - int(std::ceil(offX_)), 0, int(std::ceil(offX_)), outH_};
-        FillBar(l);
-        FillBar(r);
+        const int w = int(std::ceil(offX_));
+        FillBar({0, 0, w, outH_}, backdrop);
+        FillBar({outW_ - w, 0, w, outH_}, backdrop);
     }
     if (offY_ > 0.5f) {
-        SDL_Rect t{0, 0, outW_, int(std::ceil(offY_))}, b{0, outH_ - int(std::ceil(offY_)), outW_, int(std::ceil(offY_))};
-        FillBar(t);
-        FillBar(b);
+        const int h = int(std::ceil(offY_));
+        FillBar({0, 0, outW_, h}, backdrop);
+        FillBar({0, outH_ - h, outW_, h}, backdrop);
     }
+    recording_ = false;
+    Flush();
 }
 
-void Renderer::FillBar(const SDL_Rect& r) {
+void Renderer::FillBar(const SDL_Rect& r, const SDL_Color& backdrop) {
     const Texture* back = barPicture_.empty() ? nullptr : GetTexture(barPicture_);
     if (!back) {
-        SDL_RenderFillRect(sdl_, &r);
+        Fill({float(r.x), float(r.y), float(r.w), float(r.h)}, backdrop);
         return;
     }
-    // The picture spans the whole output, so the bars continue the scene's own backdrop.
-    SDL_Rect all{0, 0, outW_, outH_};
-    SDL_RenderSetClipRect(sdl_, &r);
-    SDL_RenderCopy(sdl_, back->sdl, nullptr, &all);
-    SDL_RenderSetClipRect(sdl_, nullptr);
+    // The picture spans the whole output, cut to the bar, so the bars continue the scene's own
+    // backdrop.
+    clipPx_[0] = r.x;
+    clipPx_[1] = r.y;
+    clipPx_[2] = r.x + r.w;
+    clipPx_[3] = r.y + r.h;
+    Copy(back->sdl, SDL_Rect{0, 0, back->width, back->height}, SDL_FRect{0, 0, float(outW_), float(outH_)},
+         SDL_Color{255, 255, 255, 255}, SDL_BLENDMODE_BLEND);
+    ApplyClip();
 }
 
 void Renderer::Present() { SDL_RenderPresent(sdl_); }

@@ -8,17 +8,22 @@
 #include "engine/resources/Picture.h"
 
 struct SDL_Renderer;
+struct SDL_Window;
 struct SDL_Texture;
 struct SDL_Surface;
 struct SDL_Vertex;
 struct SDL_Rect;
 struct SDL_Color;
+struct SDL_FRect;
 
 namespace eng {
 
 class World;
 class Object;
 class GlyphAtlas;
+class DrawList;
+struct DrawOp;
+struct PixelRect;
 
 enum class FontFace { Regular, Bold };
 
@@ -39,6 +44,10 @@ public:
     Renderer& operator=(const Renderer&) = delete;
 
     SDL_Renderer* sdl() const { return sdl_; }
+    // The cheapest SDL renderer for a window: an accelerated one unless it draws through a
+    // software GL driver, where SDL's own software renderer costs a fraction of its CPU. The
+    // choice is logged; SDL_RENDER_DRIVER, when set, is obeyed as it stands.
+    static SDL_Renderer* CreateForWindow(SDL_Window* window);
     // Fits the canvas into the output; call when the output size changes.
     void SetLayout(Vec2 canvasSize, int outputWidth, int outputHeight);
     float pixelsPerUnit() const { return scale_; }
@@ -98,16 +107,36 @@ public:
     // then blended straight into its pixels, several times faster than the generic path.
     void SetSoftwareTarget(SDL_Surface* target) { target_ = target; }
 
+    // Drawing less: a frame is first written down as a list of calls, then only the calls that
+    // show are made (not those under an opaque picture drawn later), and with a software renderer,
+    // whose target keeps its pixels from one frame to the next, only in the parts that changed.
+    // On by default; off makes every call of every frame, which the tests compare against.
+    void SetDrawLess(bool on);
+    bool drawLess() const { return drawLess_; }
+    // The next frame is drawn whole: for when something else drew into the target, or a texture
+    // the renderer handed out changed its pixels.
+    void Invalidate() { invalid_ = true; }
+
     static float pictureZoom;  // raster scale of the PNGs (the build's --zoom)
     // Draw calls of the last frame, for the benchmarks.
     int drawCalls() const { return drawCalls_; }
+    // What the last frame cost the rasteriser: the calls made and the pixels redrawn.
+    int callsMade() const { return callsMade_; }
+    int64_t pixelsRedrawn() const { return pixelsRedrawn_; }
 
 private:
-    void FillBar(const SDL_Rect& r);
+    void FillBar(const SDL_Rect& r, const SDL_Color& backdrop);
     void DrawObject(Object& o, const Affine& parent, float alpha);
     GlyphAtlas& Atlas(FontFace face, int pixelSize);
     void ApplyClip();
-    bool BlendFill(float x, float y, float w, float h, Color color);
+    // Every call goes through here: written down during a frame, made at once outside one.
+    void Emit(DrawOp& op, const SDL_Vertex* verts = nullptr, int count = 0, const int* idx = nullptr, int indexCount = 0);
+    void Fill(const SDL_FRect& dst, const SDL_Color& col);
+    void Copy(SDL_Texture* tex, const SDL_Rect& src, const SDL_FRect& dst, const SDL_Color& col, int blendMode);
+    // Makes one call, cut to a region of the output.
+    void Make(const DrawList& list, const DrawOp& op, const PixelRect& region);
+    [[gnu::noinline]] void BlendFill(const SDL_FRect& dst, const SDL_Color& col, const SDL_Rect& clip);
+    void Flush();
 
     SDL_Renderer* sdl_;
     Picture barPicture_;
@@ -134,7 +163,26 @@ private:
     bool software_ = false;
     SDL_Surface* target_ = nullptr;
     std::unordered_map<uint64_t, std::unique_ptr<GlyphAtlas>> atlases_;
+    // Texts laid out in their boxes: the size they were shrunk to and their lines with widths.
+    struct LaidOut {
+        float size = 0;
+        std::vector<std::pair<std::string, float>> lines;
+        uint64_t lastFrame = 0;
+    };
+    std::unordered_map<std::string, LaidOut> layouts_;
+    std::string layoutKey_;
     std::vector<Rect> clips_;
+    // The current clip in output pixels, and the clip the SDL renderer has.
+    int clipPx_[4] = {0, 0, 0, 0};
+    int sdlClip_[4] = {-1, -1, -1, -1};
+    int output_[2] = {0, 0}, lastOutput_[2] = {-1, -1};
+    std::unique_ptr<DrawList> list_, last_;
+    std::vector<uint32_t> visible_;
+    bool recording_ = false;
+    bool drawLess_ = true;
+    bool invalid_ = true;
+    int callsMade_ = 0;
+    int64_t pixelsRedrawn_ = 0;
     std::vector<SDL_Vertex> verts_;
     std::vector<int> indices_;
     int drawCalls_ = 0;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include <cstdlib>
 #include <memory>
@@ -9,6 +10,7 @@
 #include "engine/render/Fonts.h"
 #include "engine/render/Renderer.h"
 #include "engine/resources/Resources.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Widgets.h"
 
 using namespace eng;
@@ -131,4 +133,27 @@ TEST(SoftwareFastPaths, PicturesTurnedByQuarterTurnsAreDrawnTurnedNotMirrored) {
         // A twentieth of a degree moves the long edges by a pixel; drawn unturned, over 4000 differ.
         EXPECT_LT(differing, 1000) << "pixels that differ between the exact and the nearby turn";
     }
+}
+
+// A mask with nothing left of it (a list scrolled or squeezed to nothing) shows nothing of what
+// it holds: translucent fills, which are blended straight into the target, included.
+TEST(SoftwareFastPaths, NothingShowsThroughAnEmptyMask) {
+    Scene s;
+    Object* canvas = s.world.CreateRoot("Canvas");
+    canvas->rect().sizeDelta = {300, 300};
+    Object* mask = canvas->AddChild("Mask");
+    mask->rect().sizeDelta = {200, 0};
+    mask->AddComponent<RectMask>();
+    Object* fill = mask->AddChild("Fill");
+    fill->rect().sizeDelta = {200, 200};
+    fill->AddComponent<Image>()->color = {1, 1, 1, 0.5f};
+    Object* picture = mask->AddChild("Picture");
+    picture->rect().sizeDelta = {200, 60};
+    picture->AddComponent<Image>()->picture = {"ui/button_wide_green"};
+    Target t(true);
+    s.Draw(t);
+    int drawn = 0;
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 300; ++x) drawn += t.At(x, y) != t.At(0, 0);
+    EXPECT_EQ(drawn, 0);
 }

@@ -62,8 +62,12 @@ content="$prefix/share/quorrel/content"
 count() { find "$@" -type f | wc -l; }
 # Every guide picture also has a copy with marks on its buttons.
 want_png=$(( $(count "$src/content" -name '*.svg') + $(count "$src/content/games" -path '*/guide/*' -name '*.svg') ))
-have_png=$(count "$content" -name '*.png')
+have_png=$(count "$content/pictures" -name '*.png')
 [ "$want_png" -eq "$have_png" ] || fail "$want_png pictures from the SVG sources expected, $have_png PNGs installed"
+# And every source picture once more at half the size, for outputs of low density.
+want_1x=$(count "$src/content" -name '*.svg')
+have_1x=$(count "$content/pictures-1x" -name '*.png')
+[ "$want_1x" -eq "$have_1x" ] || fail "$want_1x pictures at 1x expected, $have_1x installed"
 want_json=$(count "$src/content" -name '*.json' -not -path "$src/content/audio/*")
 have_json=$(count "$content" -name '*.json')
 [ "$want_json" -eq "$have_json" ] || fail "$want_json definitions and layouts in the sources, $have_json installed"

@@ -269,28 +269,26 @@ TEST_F(SaveFileTest, ACopyThatCouldNotBeKeptIsTriedAgainAtTheNextSaveAndUntilThe
 }
 
 // Runs `body` in a child process and returns its exit code, so limits and identities stay there.
-template <class F> int InChild(F body) {
-    pid_t pid = fork();
-    if (pid == 0) _exit(body());
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
-}
 
 TEST_F(SaveFileTest, AFullDiskIsReportedAndTheOldFileStays) {
     DataManager dm(file.string());
     auto before = ReadAll(file);
-    int rc = InChild([&] {
-        // Writes past 512 bytes fail as they would on a full disk.
-        signal(SIGXFSZ, SIG_IGN);
-        rlimit lim{512, 512};
+    auto record = savecases::Full();
+    eng::storage::Status err;
+    {
+        // Writes past 512 bytes fail as they would on a full disk. Set in this process, not in a
+        // forked child: a child of a process with threads may block for ever on a lock it copied.
+        auto old = signal(SIGXFSZ, SIG_IGN);
+        rlimit was{};
+        getrlimit(RLIMIT_FSIZE, &was);
+        rlimit lim{512, was.rlim_max};
         setrlimit(RLIMIT_FSIZE, &lim);
-        auto err = dm.SaveData(savecases::Full());
-        if (!err) return 1;
-        if (err->code != EFBIG) return 2;
-        return 0;
-    });
-    EXPECT_EQ(rc, 0);
+        err = dm.SaveData(record);
+        setrlimit(RLIMIT_FSIZE, &was);
+        signal(SIGXFSZ, old);
+    }
+    ASSERT_TRUE(err);
+    EXPECT_EQ(err->code, EFBIG);
     EXPECT_EQ(ReadAll(file), before);
     EXPECT_FALSE(fs::exists(dir / "quorrel.tmp"));
 }
@@ -298,16 +296,20 @@ TEST_F(SaveFileTest, AFullDiskIsReportedAndTheOldFileStays) {
 TEST_F(SaveFileTest, AReadOnlyDirectoryIsReportedAndTheOldFileStays) {
     DataManager dm(file.string());
     auto before = ReadAll(file);
+    auto record = savecases::Full();
     fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-    int rc = InChild([&] {
-        // Root ignores permissions; drop to an ordinary user for this.
-        if (geteuid() == 0 && setuid(65534) != 0) return 3;
-        auto err = dm.SaveData(savecases::Full());
-        if (!err) return 1;
-        return err->message.find("quorrel") == std::string::npos ? 2 : 0;
-    });
-    EXPECT_EQ(rc, 0);
+    // Root ignores permissions: save as an ordinary user for the while.
+    const bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(seteuid(65534), 0);
+    }
+    auto err = dm.SaveData(record);
+    if (root) {
+        ASSERT_EQ(seteuid(0), 0);
+    }
+    ASSERT_TRUE(err);
+    EXPECT_NE(err->message.find("quorrel"), std::string::npos) << err->message;
     EXPECT_EQ(ReadAll(file), before);
 }
 

@@ -39,8 +39,8 @@ def main():
     colours = ["#1f77b4", "#d62728", "#2ca02c", "#9467bd"]
     count_in = None
     runs = []
-    for spec in sys.argv[3:]:
-        label, path = spec.split("=", 1)
+    for series in sys.argv[3:]:
+        label, path = series.split("=", 1)
         rows, count_in = seconds(path)
         runs.append((label, rows))
     # Seconds that loaded pictures reach hundreds of milliseconds: the axis stops short of them

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "tests/support/ChildEnv.h"
 
 namespace saveproc {
 
@@ -38,13 +38,7 @@ public:
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) {
-            std::string_view v(*e);
-            if (!v.starts_with("LSAN_OPTIONS=") && !v.starts_with("SDL_AUDIODRIVER=")) env.emplace_back(v);
-        }
-        env.push_back(std::string("LSAN_OPTIONS=suppressions=") + QUORREL_TEST_DIR + "/lsan.supp:print_suppressions=0");
-        env.push_back("SDL_AUDIODRIVER=dummy");
+        std::vector<std::string> env = ChildEnvironment();
         std::vector<char*> envp;
         for (auto& e : env) envp.push_back(e.data());
         envp.push_back(nullptr);

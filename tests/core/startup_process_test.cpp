@@ -19,8 +19,7 @@
 #include "engine/core/Clock.h"
 #include "engine/net/ServerTime.h"
 #include "tests/net/FakeServer.h"
-
-extern char** environ;
+#include "tests/support/ChildEnv.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -38,12 +37,7 @@ public:
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
 
-        // The game is built with the sanitizers: the known leaks of the system libraries are not ours.
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e)
-            if (std::string_view(*e).rfind("LSAN_OPTIONS=", 0) != 0) env.emplace_back(*e);
-        env.push_back(std::string("LSAN_OPTIONS=suppressions=") + QUORREL_TEST_DIR + "/lsan.supp:print_suppressions=0");
-        env.push_back("SDL_AUDIODRIVER=dummy");
+        std::vector<std::string> env = ChildEnvironment();
         std::vector<char*> envp;
         for (auto& e : env) envp.push_back(e.data());
         envp.push_back(nullptr);

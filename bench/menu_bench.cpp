@@ -107,6 +107,7 @@ public:
     }
     const fs::path& dir() const { return dir_; }
     SDL_Renderer* sdl() const { return sdl_; }
+    SDL_Surface* surface() const { return surface_; }
 
     // One frame as the headless runner steps it: network first, then input and the world.
     static void Step(eng::World& world) {
@@ -133,6 +134,7 @@ void BM_MenuBuild(benchmark::State& state) {
         double seconds = 0;
         {
             eng::Renderer renderer(rig.sdl());
+            renderer.SetSoftwareTarget(rig.surface());
             renderer.SetLayout({600, 1140}, 600, 1140);
             eng::World world;
             eng::Time::Reset();
@@ -166,6 +168,8 @@ void BM_MenuFrameWhileAnimating(benchmark::State& state) {
     // One renderer for the whole process, as in the game: the pictures, scaled copies and glyphs
     // of the menu are loaded by a first visit that is not measured.
     eng::Renderer renderer(rig.sdl());
+    // Drawn as the headless game draws: straight into the surface.
+    renderer.SetSoftwareTarget(rig.surface());
     renderer.SetLayout({600, 1140}, 600, 1140);
     const char* everything = std::getenv("QUORREL_DRAW_EVERYTHING");
     renderer.SetDrawLess(!(everything && *everything == '1'));

@@ -78,6 +78,7 @@ bool DrawList::Add(DrawOp op, const SDL_Vertex* verts, int count, const int* idx
     }
     if (op.bounds.empty()) return false;
     uint64_t h = Mix(uint64_t(op.kind) | (uint64_t(op.blend) << 8), reinterpret_cast<uintptr_t>(op.texture));
+    h = Mix(h, reinterpret_cast<uintptr_t>(op.image));
     h = Mix(h, (uint64_t(op.color.r) << 24) | (uint64_t(op.color.g) << 16) | (uint64_t(op.color.b) << 8) | op.color.a);
     h = Mix(h, Pack(op.clip));
     if (op.kind == DrawOp::Kind::Geometry) {
@@ -107,6 +108,7 @@ bool DrawList::Add(DrawOp op, const SDL_Vertex* verts, int count, const int* idx
 
 bool DrawList::Same(const DrawOp& a, const DrawList& other, const DrawOp& b) const {
     if (a.hash != b.hash || a.kind != b.kind || a.blend != b.blend || a.texture != b.texture ||
+        a.image != b.image ||
         std::memcmp(&a.color, &b.color, sizeof a.color) != 0 || !(a.clip == b.clip))
         return false;
     if (a.kind == DrawOp::Kind::Geometry) {

@@ -9,6 +9,8 @@
 
 namespace eng {
 
+class SoftImage;
+
 // A rectangle of output pixels, [x0, x1) x [y0, y1).
 struct PixelRect {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -31,6 +33,7 @@ struct DrawOp {
     Kind kind = Kind::Fill;
     SDL_BlendMode blend = SDL_BLENDMODE_BLEND;  // of the fill, or of the texture for copies
     SDL_Texture* texture = nullptr;
+    const SoftImage* image = nullptr;           // the software renderer's own pictures, in place of textures
     SDL_Color color{};                          // fill colour, or the texture's colour and alpha mod
     SDL_Rect src{};
     SDL_FRect dst{};

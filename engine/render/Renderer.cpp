@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/Fonts.h"
+#include "engine/render/SoftBlit.h"
 #include "engine/resources/Pictures.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/World.h"
@@ -28,11 +29,17 @@ public:
         int minx = 0, maxy = 0, advance = 0;
         bool valid = false;
     };
-    GlyphAtlas(SDL_Renderer* r, TTF_Font* font, int size) : font_(font), size_(size) {
-        texture_ = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kSide, kSide);
-        if (texture_) SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
-        std::vector<uint32_t> clear(size_t(kSide) * kSide, 0x00FFFFFFu);
-        if (texture_) SDL_UpdateTexture(texture_, nullptr, clear.data(), kSide * 4);
+    // Drawing its own pixels, the renderer keeps glyphs as coverage, stored a row at a time as
+    // they fill up: a texture would hold 4 MB for each face and size from the start.
+    GlyphAtlas(SDL_Renderer* r, TTF_Font* font, int size, bool ownPixels) : font_(font), size_(size) {
+        if (ownPixels) {
+            image_ = std::make_unique<SoftImage>(kSide, kSide);
+        } else {
+            texture_ = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kSide, kSide);
+            if (texture_) SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
+            std::vector<uint32_t> clear(size_t(kSide) * kSide, 0x00FFFFFFu);
+            if (texture_) SDL_UpdateTexture(texture_, nullptr, clear.data(), kSide * 4);
+        }
         ascent_ = TTF_FontAscent(font_);
         lineSkip_ = TTF_FontLineSkip(font_);
     }
@@ -53,7 +60,16 @@ public:
                 SDL_Surface* conv = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
                 SDL_FreeSurface(s);
                 if (conv && Place(conv->w, conv->h, g.src)) {
-                    SDL_UpdateTexture(texture_, &g.src, conv->pixels, conv->pitch);
+                    if (image_) {
+                        std::vector<uint8_t> cover(size_t(conv->w) * size_t(conv->h));
+                        for (int y = 0; y < conv->h; ++y) {
+                            const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(conv->pixels) + y * conv->pitch);
+                            for (int x = 0; x < conv->w; ++x) cover[size_t(y) * size_t(conv->w) + size_t(x)] = Uint8(row[x] >> 24);
+                        }
+                        image_->WriteCoverage(g.src.x, g.src.y, g.src.w, g.src.h, cover.data(), conv->w);
+                    } else {
+                        SDL_UpdateTexture(texture_, &g.src, conv->pixels, conv->pitch);
+                    }
                     g.valid = true;
                 }
                 if (conv) SDL_FreeSurface(conv);
@@ -62,6 +78,7 @@ public:
         return glyphs_.emplace(cp, g).first->second;
     }
     SDL_Texture* texture() const { return texture_; }
+    const SoftImage* image() const { return image_.get(); }
     int ascent() const { return ascent_; }
     int lineSkip() const { return lineSkip_; }
     int size() const { return size_; }
@@ -85,6 +102,7 @@ private:
     TTF_Font* font_;
     int size_;
     SDL_Texture* texture_ = nullptr;
+    std::unique_ptr<SoftImage> image_;
     std::unordered_map<uint32_t, Glyph> glyphs_;
     int penX_ = 0, penY_ = 0, rowH_ = 0;
     int ascent_ = 0, lineSkip_ = 0;
@@ -94,15 +112,36 @@ Renderer::Renderer(SDL_Renderer* sdl) : sdl_(sdl), list_(std::make_unique<DrawLi
     SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(sdl_, &info) == 0) software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    window_ = SDL_RenderGetWindow(sdl_);
+    // A software renderer for a window draws into the window's surface: so do we, when its
+    // pixels are laid out as ours.
+    ownPixels_ = software_ && window_ && SoftTarget::Of(SDL_GetWindowSurface(window_));
+}
+
+void Renderer::SetSoftwareTarget(SDL_Surface* target) {
+    target_ = target;
+    const bool own = software_ && (target_ ? bool(SoftTarget::Of(target_)) : window_ && SoftTarget::Of(SDL_GetWindowSurface(window_)));
+    if (own != ownPixels_) {
+        // Pictures made for the other way of drawing are of no use to this one.
+        DropTextures();
+        atlases_.clear();
+        ownPixels_ = own;
+    }
+    invalid_ = true;
+}
+
+SoftTarget Renderer::OwnTarget() const {
+    if (!ownPixels_) return {};
+    return SoftTarget::Of(target_ ? target_ : SDL_GetWindowSurface(window_));
 }
 
 namespace {
 // A copy at the picture's own size is the picture's texture itself, kept for its solid rows.
-void DestroyCopy(SDL_Texture* t, const std::unordered_map<SDL_Texture*, std::string>& pictures) {
+void DestroyCopy(SDL_Texture* t, const std::unordered_map<const void*, std::string>& pictures) {
     if (t && !pictures.count(t)) SDL_DestroyTexture(t);
 }
 
-uint64_t CopyKey(SDL_Texture* t, int w, int h) {
+uint64_t CopyKey(const void* t, int w, int h) {
     return (uint64_t(reinterpret_cast<uintptr_t>(t)) << 24) ^ (uint64_t(w) << 12) ^ uint64_t(h);
 }
 
@@ -168,9 +207,17 @@ SDL_Renderer* Renderer::CreateForWindow(SDL_Window* window) {
 
 Renderer::~Renderer() {
     atlases_.clear();
+    DropTextures();
+}
+
+void Renderer::DropTextures() {
     for (auto& [k, t] : scaled_) DestroyCopy(t.sdl, textureNames_);
     for (auto& [k, t] : textures_)
         if (t.sdl) SDL_DestroyTexture(t.sdl);
+    scaled_.clear();
+    textures_.clear();
+    textureNames_.clear();
+    invalid_ = true;
 }
 
 void Renderer::SetLayout(Vec2 canvasSize, int outputWidth, int outputHeight) {
@@ -181,14 +228,7 @@ void Renderer::SetLayout(Vec2 canvasSize, int outputWidth, int outputHeight) {
     offX_ = (float(outW_) - canvas_.x * scale_) / 2;
     offY_ = (float(outH_) - canvas_.y * scale_) / 2;
     // Pictures are decoded at the output's density: a new one lets go of those made for the old.
-    if (Pictures::SetOutputDensity(scale_)) {
-        for (auto& [k, t] : scaled_) DestroyCopy(t.sdl, textureNames_);
-        for (auto& [k, t] : textures_)
-            if (t.sdl) SDL_DestroyTexture(t.sdl);
-        scaled_.clear();
-        textures_.clear();
-        textureNames_.clear();
-    }
+    if (Pictures::SetOutputDensity(scale_)) DropTextures();
     // A new size is a new target (a window's surface is made again): nothing of it is kept.
     invalid_ = true;
 }
@@ -207,14 +247,29 @@ Vec2 Renderer::ToPixels(Vec2 c) const { return {offX_ + c.x * scale_, offY_ + (c
 const Texture* Renderer::GetTexture(const Picture& p) {
     if (p.empty()) return nullptr;
     auto it = textures_.find(p.name);
-    if (it != textures_.end()) return it->second.sdl ? &it->second : nullptr;
+    if (it != textures_.end()) {
+        it->second.lastFrame = frame_;
+        return it->second.valid() ? &it->second : nullptr;
+    }
     // A window under a cover draws a picture still decoding as absent; anything else waits for
     // it, so a scene never shows with a picture missing and offscreen frames are repeatable.
     const bool late = Pictures::DrawLate() && SDL_RenderGetWindow(sdl_);
     auto got = late ? Pictures::Peek(p.name) : Pictures::Get(p.name);
     if (got.status == Pictures::Status::Pending) return nullptr;
     Texture t;
-    if (got.pixels) {
+    t.lastFrame = frame_;
+    if (got.pixels && ownPixels_) {
+        // The decoded pixels themselves, kept for as long as the renderer draws them.
+        t.soft = std::make_shared<const SoftImage>(got.pixels->surface, got.pixels);
+        t.width = got.pixels->width();
+        t.height = got.pixels->height();
+        textureNames_[t.key()] = p.name;
+        Scaled& own = scaled_[CopyKey(t.key(), t.width, t.height)];
+        own.owner = t.key();
+        own.soft = t.soft;
+        own.uses = 2;
+        SolidRows(got.pixels->surface, own.solidTop, own.solidBottom);
+    } else if (got.pixels) {
         t.sdl = SDL_CreateTextureFromSurface(sdl_, got.pixels->surface);
         if (t.sdl) {
             textureNames_[t.sdl] = p.name;
@@ -225,6 +280,7 @@ const Texture* Renderer::GetTexture(const Picture& p) {
             if (software_) {
                 // Drawn at its own size it is its own copy: its solid rows need no blending.
                 Scaled& own = scaled_[CopyKey(t.sdl, t.width, t.height)];
+                own.owner = t.sdl;
                 own.sdl = t.sdl;
                 own.uses = 2;
                 SolidRows(got.pixels->surface, own.solidTop, own.solidBottom);
@@ -236,7 +292,7 @@ const Texture* Renderer::GetTexture(const Picture& p) {
         Log::Error("picture {}: {}", p.name, got.error);
     }
     auto& slot = textures_[p.name] = t;
-    return slot.sdl ? &slot : nullptr;
+    return slot.valid() ? &slot : nullptr;
 }
 
 Vec2 Renderer::PictureSize(const Picture& p) {
@@ -249,14 +305,15 @@ Vec2 Renderer::PictureSize(const Picture& p) {
 
 const Renderer::Scaled* Renderer::ScaledCopy(const Texture* tex, int w, int h) {
     if (w <= 0 || h <= 0 || w > 2048 || h > 2048) return nullptr;
-    Scaled& s = scaled_[CopyKey(tex->sdl, w, h)];
+    Scaled& s = scaled_[CopyKey(tex->key(), w, h)];
     s.lastFrame = frame_;
-    if (s.sdl) return &s;
+    s.owner = tex->key();
+    if (s.sdl || s.soft) return &s;
     if (w == tex->width && h == tex->height) return nullptr;
     // Only sizes that come back are worth a copy; a size seen once (mid-tween) is scaled live.
     if (s.uses < 2) ++s.uses;
     if (s.uses < 2) return nullptr;
-    auto name = textureNames_.find(tex->sdl);
+    auto name = textureNames_.find(tex->key());
     if (name == textureNames_.end()) return nullptr;
     // A window scales live until the copy is made in the background; offscreen frames wait.
     auto got = SDL_RenderGetWindow(sdl_) ? Pictures::Scaled(name->second, w, h) : Pictures::ScaledNow(name->second, w, h);
@@ -265,6 +322,10 @@ const Renderer::Scaled* Renderer::ScaledCopy(const Texture* tex, int w, int h) {
     // Backdrops, trays and panels are solid but for their edges; copying the solid rows
     // without blending is what keeps a software frame cheap.
     SolidRows(dst, s.solidTop, s.solidBottom);
+    if (ownPixels_) {
+        s.soft = std::make_shared<const SoftImage>(dst, got.pixels);
+        return &s;
+    }
     s.sdl = SDL_CreateTextureFromSurface(sdl_, dst);
     return s.sdl ? &s : nullptr;
 }
@@ -274,7 +335,7 @@ void Renderer::CopyScaled(const Scaled& s, const SDL_Rect& src, float x, float y
         if (to <= from) return;
         SDL_Rect part{src.x, from, src.w, to - from};
         SDL_FRect at{x, y + float(from - src.y), float(src.w), float(to - from)};
-        Copy(s.sdl, part, at, col, mode);
+        Copy({s.sdl, s.soft.get()}, part, at, col, mode);
     };
     const int a = std::max(src.y, s.solidTop), b = std::min(src.y + src.h, s.solidBottom);
     if (col.a != 255 || b - a < 8) return copy(src.y, src.y + src.h, SDL_BLENDMODE_BLEND);
@@ -282,47 +343,7 @@ void Renderer::CopyScaled(const Scaled& s, const SDL_Rect& src, float x, float y
     copy(a, b, SDL_BLENDMODE_NONE);
     copy(b, src.y + src.h, SDL_BLENDMODE_BLEND);
     // The copy may be the picture's own texture, which other draws expect blended.
-    SDL_SetTextureBlendMode(s.sdl, SDL_BLENDMODE_BLEND);
-}
-
-void Renderer::BlendFill(const SDL_FRect& dst, const SDL_Color& color, const SDL_Rect& clip) {
-    const float x = dst.x, y = dst.y, w = dst.w, h = dst.h;
-    SDL_Rect want{int(std::lround(x)), int(std::lround(y)), 0, 0};
-    want.w = int(std::lround(x + w)) - want.x;
-    want.h = int(std::lround(y + h)) - want.y;
-    SDL_Rect bounds{0, 0, target_->w, target_->h}, area{};
-    if (!SDL_IntersectRect(&bounds, &clip, &bounds)) return;
-    if (!SDL_IntersectRect(&want, &bounds, &area)) return;
-    // Whatever was drawn before this fill must be in the pixels first.
-    SDL_RenderFlush(sdl_);
-    if (SDL_MUSTLOCK(target_) && SDL_LockSurface(target_) != 0) return;
-    // Two channels a lane: (red, blue) and (alpha, green) in 16-bit halves of one word, weights
-    // out of 256; no lane can overflow into the next (255 x 256 < 65536).
-    const uint32_t a = uint32_t(color.a), wt = a + (a >> 7), iw = 256 - wt;
-    const uint32_t srb = ((uint32_t(color.r) << 16) | uint32_t(color.b)) * wt;
-    const uint32_t sag = ((0xFFu << 16) | uint32_t(color.g)) * wt;
-    auto blend = [&](uint32_t d) {
-        const uint32_t rb = (((d & 0x00FF00FFu) * iw + srb) >> 8) & 0x00FF00FFu;
-        const uint32_t ag = (((d >> 8) & 0x00FF00FFu) * iw + sag) & 0xFF00FF00u;
-        return rb | ag;
-    };
-    // The same, two pixels a 64-bit word.
-    const uint64_t srb2 = (uint64_t(srb) << 32) | srb, sag2 = (uint64_t(sag) << 32) | sag;
-    constexpr uint64_t kLanes = 0x00FF00FF00FF00FFull;
-    for (int row = area.y; row < area.y + area.h; ++row) {
-        auto* p = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target_->pixels) + row * target_->pitch) + area.x;
-        int i = 0;
-        for (; i + 1 < area.w; i += 2) {
-            uint64_t d;
-            std::memcpy(&d, p + i, 8);
-            const uint64_t rb = (((d & kLanes) * iw + srb2) >> 8) & kLanes;
-            const uint64_t ag = (((d >> 8) & kLanes) * iw + sag2) & (kLanes << 8);
-            d = rb | ag;
-            std::memcpy(p + i, &d, 8);
-        }
-        if (i < area.w) p[i] = blend(p[i]);
-    }
-    if (SDL_MUSTLOCK(target_)) SDL_UnlockSurface(target_);
+    if (s.sdl) SDL_SetTextureBlendMode(s.sdl, SDL_BLENDMODE_BLEND);
 }
 
 static SDL_Color ToSdl(Color c) {
@@ -342,15 +363,7 @@ void Renderer::DrawQuad(const Texture* tex, const Affine& m, Rect r, Color color
         if (dst.w <= 0 || dst.h <= 0) return;
         if (dst.x > float(outW_) || dst.y > float(outH_) || dst.x + dst.w < 0 || dst.y + dst.h < 0) return;
         if (!tex) {
-            if (col.a == 255 || !target_ || target_->format->format != SDL_PIXELFORMAT_ARGB8888) {
-                Fill(dst, col);
-            } else {
-                DrawOp op;
-                op.kind = DrawOp::Kind::Blend;
-                op.dst = dst;
-                op.color = col;
-                Emit(op);
-            }
+            Fill(dst, col);
         } else {
             SDL_Rect src{int(std::lround(uv.x * float(tex->width))), int(std::lround(uv.y * float(tex->height))),
                          int(std::lround(uv.w * float(tex->width))), int(std::lround(uv.h * float(tex->height)))};
@@ -373,8 +386,8 @@ void Renderer::DrawQuad(const Texture* tex, const Affine& m, Rect r, Color color
                 CopyScaled(*scaled, src, std::round(dst.x), std::round(dst.y), col);
             } else {
                 SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
-                SDL_GetTextureBlendMode(tex->sdl, &mode);
-                Copy(tex->sdl, src, dst, col, mode);
+                if (tex->sdl) SDL_GetTextureBlendMode(tex->sdl, &mode);
+                Copy({tex->sdl, tex->soft.get()}, src, dst, col, mode);
             }
         }
         ++drawCalls_;
@@ -400,6 +413,7 @@ void Renderer::DrawQuad(const Texture* tex, const Affine& m, Rect r, Color color
     DrawOp op;
     op.kind = DrawOp::Kind::Geometry;
     op.texture = tex ? tex->sdl : nullptr;
+    op.image = tex ? tex->soft.get() : nullptr;
     Emit(op, v, 4, idx, 6);
     ++drawCalls_;
 }
@@ -418,6 +432,7 @@ void Renderer::DrawTriangles(const Texture* tex, const Affine& m, const std::vec
     DrawOp op;
     op.kind = DrawOp::Kind::Geometry;
     op.texture = tex ? tex->sdl : nullptr;
+    op.image = tex ? tex->soft.get() : nullptr;
     Emit(op, verts_.data(), int(verts_.size()));
     ++drawCalls_;
 }
@@ -427,7 +442,7 @@ GlyphAtlas& Renderer::Atlas(FontFace face, int pixelSize) {
     auto it = atlases_.find(key);
     if (it != atlases_.end()) return *it->second;
     TTF_Font* font = Fonts::Get(face, pixelSize);
-    auto atlas = std::make_unique<GlyphAtlas>(sdl_, font, pixelSize);
+    auto atlas = std::make_unique<GlyphAtlas>(sdl_, font, pixelSize, ownPixels_);
     return *atlases_.emplace(key, std::move(atlas)).first->second;
 }
 
@@ -537,7 +552,7 @@ Renderer::TextFit Renderer::DrawText(const std::string& utf8, const Affine& m, R
                     if (g.valid) {
                         Vec2 p = ToPixels(m.Apply({x + offset.x, y + offset.y}));
                         SDL_FRect dst{std::round(p.x), std::round(p.y), float(g.src.w), float(g.src.h)};
-                        Copy(atlas.texture(), g.src, dst, col, SDL_BLENDMODE_BLEND);
+                        Copy({atlas.texture(), atlas.image()}, g.src, dst, col, SDL_BLENDMODE_BLEND);
                     }
                     x += float(g.advance) * unit;
                 }
@@ -575,6 +590,7 @@ Renderer::TextFit Renderer::DrawText(const std::string& utf8, const Affine& m, R
             DrawOp op;
             op.kind = DrawOp::Kind::Geometry;
             op.texture = atlas.texture();
+            op.image = atlas.image();
             Emit(op, verts_.data(), int(verts_.size()), indices_.data(), int(indices_.size()));
             ++drawCalls_;
         }
@@ -607,8 +623,12 @@ void Renderer::Emit(DrawOp& op, const SDL_Vertex* verts, int count, const int* i
     if (output_[0] == 0 && output_[1] == 0) ApplyClip();
     op.clip = {clipPx_[0], clipPx_[1], clipPx_[2], clipPx_[3]};
     if (op.kind == DrawOp::Kind::Geometry) {
-        // Triangles take the texture's modulation as it stands, or the renderer's blend mode.
-        if (op.texture) {
+        // Triangles take the texture's modulation as it stands, or the renderer's blend mode;
+        // our own pictures have none (the vertices carry the colour).
+        if (op.image) {
+            op.color = {255, 255, 255, 255};
+            op.blend = SDL_BLENDMODE_BLEND;
+        } else if (op.texture) {
             SDL_GetTextureColorMod(op.texture, &op.color.r, &op.color.g, &op.color.b);
             SDL_GetTextureAlphaMod(op.texture, &op.color.a);
             SDL_GetTextureBlendMode(op.texture, &op.blend);
@@ -632,10 +652,11 @@ void Renderer::Fill(const SDL_FRect& dst, const SDL_Color& col) {
     Emit(op);
 }
 
-void Renderer::Copy(SDL_Texture* tex, const SDL_Rect& src, const SDL_FRect& dst, const SDL_Color& col, int blendMode) {
+void Renderer::Copy(Source tex, const SDL_Rect& src, const SDL_FRect& dst, const SDL_Color& col, int blendMode) {
     DrawOp op;
     op.kind = DrawOp::Kind::Copy;
-    op.texture = tex;
+    op.texture = tex.sdl;
+    op.image = tex.soft;
     op.src = src;
     op.dst = dst;
     op.color = col;
@@ -646,6 +667,24 @@ void Renderer::Copy(SDL_Texture* tex, const SDL_Rect& src, const SDL_FRect& dst,
 void Renderer::Make(const DrawList& list, const DrawOp& op, const PixelRect& region) {
     const PixelRect c = op.clip & region;
     if (c.empty()) return;
+    if (ownPixels_) {
+        ++callsMade_;
+        const SoftTarget t = OwnTarget();
+        if (!t) return;
+        switch (op.kind) {
+            case DrawOp::Kind::Fill:
+            case DrawOp::Kind::Blend: soft::Fill(t, c, op.dst, op.color, op.blend); break;
+            case DrawOp::Kind::Copy:
+                if (op.image) soft::Copy(t, c, *op.image, op.src, op.dst, op.color, op.blend);
+                break;
+            case DrawOp::Kind::Geometry:
+                soft::Triangles(t, c, op.image, &list.vertices[op.first], int(op.count),
+                                op.indexCount ? &list.indices[op.firstIndex] : nullptr, int(op.indexCount),
+                                op.image ? op.color : SDL_Color{255, 255, 255, 255}, op.blend);
+                break;
+        }
+        return;
+    }
     const SDL_Rect clip{c.x0, c.y0, c.x1 - c.x0, c.y1 - c.y0};
     if (sdlClip_[0] != c.x0 || sdlClip_[1] != c.y0 || sdlClip_[2] != c.x1 || sdlClip_[3] != c.y1) {
         SDL_RenderSetClipRect(sdl_, &clip);
@@ -659,7 +698,7 @@ void Renderer::Make(const DrawList& list, const DrawOp& op, const PixelRect& reg
             SDL_RenderFillRectF(sdl_, &op.dst);
             if (op.blend != SDL_BLENDMODE_BLEND) SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
             break;
-        case DrawOp::Kind::Blend: BlendFill(op.dst, op.color, clip); break;
+        case DrawOp::Kind::Blend: break;  // made only when drawing our own pixels
         case DrawOp::Kind::Copy:
             SDL_SetTextureColorMod(op.texture, op.color.r, op.color.g, op.color.b);
             SDL_SetTextureAlphaMod(op.texture, op.color.a);
@@ -741,13 +780,29 @@ void Renderer::DrawWorld(World& world) {
     drawCalls_ = 0;
     ++frame_;
     if (frame_ % 600 == 0) {
-        // Scaled copies unused for ten seconds of frames are let go.
+        // Pictures and scaled copies unused for ten seconds of frames are let go (the picture
+        // cache may still hold the pixels, under its budget). The last frame's calls may name
+        // them, and a new one may take an old one's address: the next frame is drawn whole.
+        std::unordered_map<const void*, bool> gone;
+        for (auto& [name, t] : textures_)
+            if (t.valid() && frame_ - t.lastFrame > 600) gone[t.key()] = true;
         for (auto it = scaled_.begin(); it != scaled_.end();) {
-            if (frame_ - it->second.lastFrame > 600 && !textureNames_.count(it->second.sdl)) {
+            const bool own = textureNames_.count(it->second.sdl ? static_cast<const void*>(it->second.sdl)
+                                                                : static_cast<const void*>(it->second.soft.get()));
+            if (gone.count(it->second.owner) || (frame_ - it->second.lastFrame > 600 && !own)) {
                 DestroyCopy(it->second.sdl, textureNames_);
-                // The last frame's calls may name it, and a new texture may take its address.
-                if (it->second.sdl) invalid_ = true;
+                if (it->second.sdl || it->second.soft) invalid_ = true;
                 it = scaled_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (auto it = textures_.begin(); it != textures_.end();) {
+            if (it->second.valid() && gone.count(it->second.key())) {
+                textureNames_.erase(it->second.key());
+                if (it->second.sdl) SDL_DestroyTexture(it->second.sdl);
+                invalid_ = true;
+                it = textures_.erase(it);
             } else {
                 ++it;
             }
@@ -805,7 +860,7 @@ void Renderer::FillBar(const SDL_Rect& r, const SDL_Color& backdrop) {
     clipPx_[1] = r.y;
     clipPx_[2] = r.x + r.w;
     clipPx_[3] = r.y + r.h;
-    Copy(back->sdl, SDL_Rect{0, 0, back->width, back->height}, SDL_FRect{0, 0, float(outW_), float(outH_)},
+    Copy({back->sdl, back->soft.get()}, SDL_Rect{0, 0, back->width, back->height}, SDL_FRect{0, 0, float(outW_), float(outH_)},
          SDL_Color{255, 255, 255, 255}, SDL_BLENDMODE_BLEND);
     ApplyClip();
 }

@@ -24,12 +24,20 @@ class GlyphAtlas;
 class DrawList;
 struct DrawOp;
 struct PixelRect;
+class SoftImage;
+struct SoftTarget;
 
 enum class FontFace { Regular, Bold };
 
+// A picture as the renderer draws it: an SDL texture, or with the software renderer our own view
+// of the decoded pixels (drawn by our own code, so the pixels are not held twice).
 struct Texture {
     SDL_Texture* sdl = nullptr;
+    std::shared_ptr<const SoftImage> soft;
     int width = 0, height = 0;  // pixels
+    uint64_t lastFrame = 0;
+    bool valid() const { return sdl || soft; }
+    const void* key() const { return sdl ? static_cast<const void*>(sdl) : static_cast<const void*>(soft.get()); }
 };
 
 // Draws the scene tree with SDL's renderer, into a window or into an offscreen surface (the
@@ -103,9 +111,13 @@ public:
     SDL_Surface* ReadPixels();
     bool SavePng(const std::string& path);
 
-    // The surface a software renderer draws into, when the caller made it: translucent fills are
-    // then blended straight into its pixels, several times faster than the generic path.
-    void SetSoftwareTarget(SDL_Surface* target) { target_ = target; }
+    // The surface a software renderer draws into, when the caller made it: every call is then
+    // drawn straight into its pixels by our own code, several times faster than SDL's software
+    // paths (a software renderer for a window draws into the window's surface the same way).
+    // Without it, SDL draws, from textures: what the tests compare our drawing with.
+    void SetSoftwareTarget(SDL_Surface* target);
+    // Whether calls are drawn by our own code.
+    bool drawsOwnPixels() const { return ownPixels_; }
 
     // Drawing less: a frame is first written down as a list of calls, then only the calls that
     // show are made (not those under an opaque picture drawn later), and with a software renderer,
@@ -132,10 +144,16 @@ private:
     // Every call goes through here: written down during a frame, made at once outside one.
     void Emit(DrawOp& op, const SDL_Vertex* verts = nullptr, int count = 0, const int* idx = nullptr, int indexCount = 0);
     void Fill(const SDL_FRect& dst, const SDL_Color& col);
-    void Copy(SDL_Texture* tex, const SDL_Rect& src, const SDL_FRect& dst, const SDL_Color& col, int blendMode);
+    struct Source {
+        SDL_Texture* sdl = nullptr;
+        const SoftImage* soft = nullptr;
+    };
+    void Copy(Source tex, const SDL_Rect& src, const SDL_FRect& dst, const SDL_Color& col, int blendMode);
+    // Where calls are drawn when the renderer draws its own pixels.
+    SoftTarget OwnTarget() const;
+    void DropTextures();
     // Makes one call, cut to a region of the output.
     void Make(const DrawList& list, const DrawOp& op, const PixelRect& region);
-    [[gnu::noinline]] void BlendFill(const SDL_FRect& dst, const SDL_Color& col, const SDL_Rect& clip);
     void Flush();
 
     SDL_Renderer* sdl_;
@@ -149,6 +167,8 @@ private:
     // software renderer (headless runs) spends most of a frame scaling otherwise.
     struct Scaled {
         SDL_Texture* sdl = nullptr;
+        std::shared_ptr<const SoftImage> soft;
+        const void* owner = nullptr;  // the picture it was scaled from
         uint64_t lastFrame = 0;
         int uses = 0;
         // Rows [solidTop, solidBottom) are solid: drawn at full opacity they are a plain copy.
@@ -158,9 +178,11 @@ private:
     // Draws rows of a scaled copy 1:1, the solid ones without blending.
     void CopyScaled(const Scaled& s, const SDL_Rect& src, float x, float y, const SDL_Color& col);
     std::unordered_map<uint64_t, Scaled> scaled_;
-    std::unordered_map<SDL_Texture*, std::string> textureNames_;
+    std::unordered_map<const void*, std::string> textureNames_;
     uint64_t frame_ = 0;
     bool software_ = false;
+    bool ownPixels_ = false;
+    SDL_Window* window_ = nullptr;
     SDL_Surface* target_ = nullptr;
     std::unordered_map<uint64_t, std::unique_ptr<GlyphAtlas>> atlases_;
     // Texts laid out in their boxes: the size they were shrunk to and their lines with widths.

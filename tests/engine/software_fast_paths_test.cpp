@@ -3,7 +3,11 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <array>
+#include <cmath>
+#include <functional>
 #include <cstdlib>
+#include <string>
 #include <memory>
 
 #include "TestWorld.h"
@@ -85,10 +89,12 @@ TEST(SoftwareFastPaths, SolidRowsCopiedWithoutBlendingLookTheSame) {
     blended.Add("cover/background", {0, 0}, {300, 300}, {1, 1, 1, 254.f / 255});
     solid.Add("play/button_bar", {0, -60}, {300, 130});
     blended.Add("play/button_bar", {0, -60}, {300, 130}, {1, 1, 1, 254.f / 255});
-    Target a(false), b(false);
-    solid.Draw(a);
-    blended.Draw(b);
-    EXPECT_LE(a.Diff(b), 3);
+    for (bool own : {false, true}) {
+        Target a(own), b(own);
+        solid.Draw(a);
+        blended.Draw(b);
+        EXPECT_LE(a.Diff(b), 3) << (own ? "our drawing" : "SDL's");
+    }
 }
 
 TEST(SoftwareFastPaths, APartOfAPictureIsCutFromItsWholeScaledCopy) {
@@ -97,24 +103,29 @@ TEST(SoftwareFastPaths, APartOfAPictureIsCutFromItsWholeScaledCopy) {
     h->fillMethod = FillMethod::Horizontal;
     h->fillAmount = 0.5f;
     whole.Add("play/trophy_bar_fill", {0, 0}, {260, 18});
-    Target a(false), b(false);
-    half.Draw(a);
-    whole.Draw(b);
-    // The left half matches the whole bar pixel for pixel; the right half is empty.
-    int worst = 0;
-    for (int y = 141; y < 159; ++y)
-        for (int x = 25; x < 145; ++x) worst = std::max(worst, int(a.At(x, y) != b.At(x, y)));
-    EXPECT_EQ(worst, 0);
-    EXPECT_EQ(a.At(250, 150), a.At(290, 150)) << "nothing drawn right of the filled part";
-    EXPECT_NE(b.At(250, 150), b.At(290, 150));
+    for (bool own : {false, true}) {
+        SCOPED_TRACE(own ? "our drawing" : "SDL's");
+        Target a(own), b(own);
+        half.Draw(a);
+        whole.Draw(b);
+        // The left half matches the whole bar pixel for pixel; the right half is empty.
+        int worst = 0;
+        for (int y = 141; y < 159; ++y)
+            for (int x = 25; x < 145; ++x) worst = std::max(worst, int(a.At(x, y) != b.At(x, y)));
+        EXPECT_EQ(worst, 0);
+        EXPECT_EQ(a.At(250, 150), a.At(290, 150)) << "nothing drawn right of the filled part";
+        EXPECT_NE(b.At(250, 150), b.At(290, 150));
+    }
 }
 
 // SDL's software renderer has a shortcut for quads that line up with the pixel grid; a picture
 // turned by a quarter or a half turn must still come out turned, as it does a hair off that angle.
 TEST(SoftwareFastPaths, PicturesTurnedByQuarterTurnsAreDrawnTurnedNotMirrored) {
-    for (float turn : {90.f, -90.f, 180.f, 270.f}) {
-        SCOPED_TRACE(turn);
-        Target exact(false), near(false);
+    for (int way = 0; way < 8; ++way) {
+        const float turn = std::array{90.f, -90.f, 180.f, 270.f}[size_t(way % 4)];
+        const bool own = way >= 4;
+        SCOPED_TRACE(std::to_string(turn) + (own ? " our drawing" : " SDL's"));
+        Target exact(own), near(own);
         for (int k = 0; k < 2; ++k) {
             Scene s;
             // Longer than high, with its shade band along one side: no turn looks like another.
@@ -156,4 +167,98 @@ TEST(SoftwareFastPaths, NothingShowsThroughAnEmptyMask) {
     for (int y = 0; y < 300; ++y)
         for (int x = 0; x < 300; ++x) drawn += t.At(x, y) != t.At(0, 0);
     EXPECT_EQ(drawn, 0);
+}
+
+// A picture at its own pixel size with whole-pixel edges: drawn 1:1, nothing sampled.
+void AddAtOwnSize(Scene& s, Renderer& r, const char* picture, Vec2 at, Color c = Color::White()) {
+    const Vec2 size = r.PictureSize(Picture{picture});
+    ASSERT_GT(size.x, 0);
+    auto half = [](float v) { return v / 2 - std::floor(v / 2); };
+    s.Add(picture, {at.x + half(size.x), at.y + half(size.y)}, size, c);
+}
+
+// Our own drawing (what the headless game and a GPU-less window use) against SDL's software
+// renderer drawing the same scene from textures: the same pictures, tints, texts and turns.
+// Copies at their own size and fills agree to the rounding of a channel; what is sampled
+// (turned pictures, text, a picture scaled live) may differ along edges, by a few pixels.
+TEST(SoftwareFastPaths, OurOwnDrawingLooksLikeSDLs) {
+    struct Case {
+        const char* name;
+        std::function<void(Scene&, Renderer&)> build;
+        int worstChannel;       // exact cases: the largest difference of a channel
+        double sampledShare;    // sampled cases: the share of pixels differing by over 64
+    };
+    const std::vector<Case> cases = {
+        {"picture at its own size over a picture",
+         [](Scene& s, Renderer& r) {
+             s.Add("cover/background", {0, 0}, {300, 300});
+             AddAtOwnSize(s, r, "ui/button_wide_orange", {0, 0});
+         },
+         3, 0},
+        {"tinted and translucent picture",
+         [](Scene& s, Renderer& r) {
+             s.Add("cover/background", {0, 0}, {300, 300});
+             AddAtOwnSize(s, r, "ui/button_wide_green", {10, 20}, {0.6f, 0.8f, 1.0f, 0.55f});
+         },
+         3, 0},
+        {"translucent fills over one another",
+         [](Scene& s, Renderer&) {
+             s.Add(nullptr, {0, 0}, {300, 300}, {0.1f, 0.2f, 0.5f, 1});
+             s.Add(nullptr, {20, 0}, {200, 200}, {1, 1, 1, 0.3f});
+             s.Add(nullptr, {-40, -60}, {120, 80}, {0.2f, 0.9f, 0.4f, 0.75f});
+         },
+         2, 0},
+        {"turned picture",
+         [](Scene& s, Renderer&) {
+             s.Add(nullptr, {0, 0}, {300, 300}, {0.1f, 0.2f, 0.5f, 1});
+             Image* img = s.Add("ui/button_wide_green", {0, 0}, {220, 80});
+             img->obj().rect().localRotation = 33;
+         },
+         255, 0.02},
+        {"turned untextured quad, translucent",
+         [](Scene& s, Renderer&) {
+             s.Add(nullptr, {0, 0}, {300, 300}, {0.1f, 0.2f, 0.5f, 1});
+             Image* img = s.Add(nullptr, {0, 0}, {180, 120}, {1, 0.5f, 0.2f, 0.6f});
+             img->obj().rect().localRotation = -20;
+         },
+         255, 0.02},
+        {"text, straight and turned",
+         [](Scene& s, Renderer&) {
+             s.Add(nullptr, {0, 0}, {300, 300}, {0.1f, 0.2f, 0.5f, 1});
+             for (float turn : {0.f, 15.f}) {
+                 Object* o = s.world.CreateRoot("Text");
+                 o->rect().anchoredPosition = {0, turn > 0 ? -60.f : 60.f};
+                 o->rect().sizeDelta = {280, 80};
+                 o->rect().localRotation = turn;
+                 auto* t = o->AddComponent<Text>();
+                 t->text = "Quick brown 123";
+                 t->fontSize = 36;
+                 t->color = {1, 0.9f, 0.3f, 1};
+             }
+         },
+         255, 0.03},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene s;
+        Target sdl(false), own(true);
+        c.build(s, *sdl.renderer);
+        s.Draw(sdl);
+        s.Draw(own);
+        ASSERT_TRUE(own.renderer->drawsOwnPixels());
+        ASSERT_FALSE(sdl.renderer->drawsOwnPixels());
+        int worst = 0, differing = 0, drawn = 0;
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 300; ++x) {
+                int most = 0;
+                for (int shift = 0; shift < 24; shift += 8)
+                    most = std::max(most, std::abs(int((sdl.At(x, y) >> shift) & 0xFF) - int((own.At(x, y) >> shift) & 0xFF)));
+                worst = std::max(worst, most);
+                differing += most > 64;
+                drawn += own.At(x, y) != own.At(0, 0);
+            }
+        EXPECT_LE(worst, c.worstChannel);
+        EXPECT_LE(double(differing) / (300.0 * 300.0), c.sampledShare);
+        EXPECT_GT(drawn, 2000) << "the scene drew something over its backdrop";
+    }
 }

@@ -11,6 +11,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define QUORREL_AVX2 1
+#endif
 
 namespace eng {
 
@@ -42,8 +46,25 @@ void SoftImage::WriteCoverage(int x, int y, int w, int h, const uint8_t* src, in
                     size_t(w));
 }
 
+const uint32_t* SoftImage::premultipliedRow(int y) const {
+    if (premultiplied_.empty() && format_ == Format::Argb) {
+        premultiplied_.resize(size_t(width_) * size_t(height_));
+        for (int row = 0; row < height_; ++row) {
+            const uint32_t* src = argbRow(row);
+            uint32_t* dst = premultiplied_.data() + size_t(row) * size_t(width_);
+            for (int x = 0; x < width_; ++x) {
+                const uint32_t p = src[x], a = p >> 24, w = a + (a >> 7);
+                const uint32_t rb = (((p & 0x00FF00FFu) * w) >> 8) & 0x00FF00FFu;
+                const uint32_t g = ((((p >> 8) & 0xFFu) * w) >> 8) << 8;
+                dst[x] = (p & 0xFF000000u) | rb | g;
+            }
+        }
+    }
+    return premultiplied_.data() + size_t(y) * size_t(width_);
+}
+
 size_t SoftImage::bytes() const {
-    return coverage_.capacity() + runs_.capacity() * sizeof(Run) + rowRuns_.capacity() * sizeof(uint32_t);
+    return premultiplied_.capacity() * 4 + coverage_.capacity() + runs_.capacity() * sizeof(Run) + rowRuns_.capacity() * sizeof(uint32_t);
 }
 
 void SoftImage::FindRuns() {
@@ -263,6 +284,27 @@ inline uint32_t Bilinear(const SoftImage& img, int x0, int y0, uint32_t fx, uint
     return ((ags >> 16) << 24) | ((rbs >> 16) << 16) | ((ags & 0xFF) << 8) | (rbs & 0xFF);
 }
 
+#if defined(__SSE2__)
+// The same from the premultiplied pixels, when the four texels lie inside the picture: both
+// pairs are read as one 64-bit word each and mixed in 16-bit lanes.
+inline uint32_t BilinearInside(const uint32_t* rowA, const uint32_t* rowB, int x0, uint32_t fx, uint32_t fy) {
+    uint64_t a, b;
+    std::memcpy(&a, rowA + x0, 8);
+    std::memcpy(&b, rowB + x0, 8);
+    if ((a | b) == 0) return 0;  // clear all round: most of a turned burst's corners
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i va = _mm_unpacklo_epi8(_mm_cvtsi64_si128(int64_t(a)), zero);
+    const __m128i vb = _mm_unpacklo_epi8(_mm_cvtsi64_si128(int64_t(b)), zero);
+    const __m128i wy = _mm_set1_epi16(short(fy)), iwy = _mm_set1_epi16(short(256 - fy));
+    const __m128i col = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(va, iwy), _mm_mullo_epi16(vb, wy)), 8);
+    // Lanes 0–3 hold the left column, 4–7 the right.
+    const __m128i right = _mm_unpackhi_epi64(col, col);
+    const __m128i wx = _mm_set1_epi16(short(fx)), iwx = _mm_set1_epi16(short(256 - fx));
+    const __m128i mixed = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(col, iwx), _mm_mullo_epi16(right, wx)), 8);
+    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(mixed, zero)));
+}
+#endif
+
 inline uint8_t BilinearCoverage(const SoftImage& img, int x0, int y0, uint32_t fx, uint32_t fy) {
     const int w = img.width(), h = img.height();
     const int xa = std::clamp(x0, 0, w - 1), xb = std::clamp(x0 + 1, 0, w - 1);
@@ -272,9 +314,88 @@ inline uint8_t BilinearCoverage(const SoftImage& img, int x0, int y0, uint32_t f
     return uint8_t((top * (256 - fy) + bottom * fy + 32768) >> 16);
 }
 
+#if defined(QUORREL_AVX2)
+// The same blends eight pixels at a time, on processors that have AVX2 (chosen at run time).
+__attribute__((target("avx2"))) inline __m256i Div255x16(__m256i x) {
+    x = _mm256_add_epi16(x, _mm256_set1_epi16(128));
+    return _mm256_srli_epi16(_mm256_add_epi16(x, _mm256_srli_epi16(x, 8)), 8);
+}
+__attribute__((target("avx2"))) inline __m256i Over16(__m256i s, __m256i d) {
+    const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xFF), 0xFF);
+    const __m256i laneA = _mm256_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0);
+    const __m256i s1 = _mm256_or_si256(_mm256_andnot_si256(laneA, s), _mm256_and_si256(laneA, _mm256_set1_epi16(255)));
+    const __m256i ia = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
+    return Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(s1, a), _mm256_mullo_epi16(d, ia)));
+}
+template <bool kMod>
+__attribute__((target("avx2"))) void BlendRowAvx2(uint32_t* d, const uint32_t* s, int n, const Mod& m) {
+    int i = 0;
+    const __m256i alpha = _mm256_set1_epi32(int(0xFF000000u));
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i mod16 = _mm256_set_epi16(short(m.a), short(m.r), short(m.g), short(m.b), short(m.a), short(m.r),
+                                           short(m.g), short(m.b), short(m.a), short(m.r), short(m.g), short(m.b),
+                                           short(m.a), short(m.r), short(m.g), short(m.b));
+    for (; i + 8 <= n; i += 8) {
+        __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        if constexpr (kMod) {
+            const __m256i lo = Div255x16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(sv, zero), mod16));
+            const __m256i hi = Div255x16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(sv, zero), mod16));
+            sv = _mm256_packus_epi16(lo, hi);
+        }
+        const __m256i sa = _mm256_and_si256(sv, alpha);
+        if (uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, alpha))) == 0xFFFFFFFFu) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), sv);
+            continue;
+        }
+        if (uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, zero))) == 0xFFFFFFFFu) continue;
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        const __m256i lo = Over16(_mm256_unpacklo_epi8(sv, zero), _mm256_unpacklo_epi8(dv, zero));
+        const __m256i hi = Over16(_mm256_unpackhi_epi8(sv, zero), _mm256_unpackhi_epi8(dv, zero));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_packus_epi16(lo, hi));
+    }
+    if (i < n) BlendRow<kMod>(d + i, s + i, n - i, m);
+}
+// One colour over a row: its share of each channel is worked out once.
+__attribute__((target("avx2"))) void BlendColourAvx2(uint32_t* d, int n, uint32_t colour) {
+    const uint32_t a = colour >> 24, ia = 255 - a;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i srcPart = _mm256_set_epi16(
+        short(255 * a), short(((colour >> 16) & 0xFF) * a), short(((colour >> 8) & 0xFF) * a), short((colour & 0xFF) * a),
+        short(255 * a), short(((colour >> 16) & 0xFF) * a), short(((colour >> 8) & 0xFF) * a), short((colour & 0xFF) * a),
+        short(255 * a), short(((colour >> 16) & 0xFF) * a), short(((colour >> 8) & 0xFF) * a), short((colour & 0xFF) * a),
+        short(255 * a), short(((colour >> 16) & 0xFF) * a), short(((colour >> 8) & 0xFF) * a), short((colour & 0xFF) * a));
+    const __m256i w = _mm256_set1_epi16(short(ia));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        const __m256i lo = Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(dv, zero), w), srcPart));
+        const __m256i hi = Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(dv, zero), w), srcPart));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_packus_epi16(lo, hi));
+    }
+    for (; i < n; ++i) d[i] = Over(colour, d[i]);
+}
+const bool kHasAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
 void BlendRowAny(uint32_t* d, const uint32_t* s, int n, const Mod& m) {
+#if defined(QUORREL_AVX2)
+    if (kHasAvx2) {
+        if (m.plain()) BlendRowAvx2<false>(d, s, n, m);
+        else BlendRowAvx2<true>(d, s, n, m);
+        return;
+    }
+#endif
     if (m.plain()) BlendRow<false>(d, s, n, m);
     else BlendRow<true>(d, s, n, m);
+}
+
+void BlendColour(uint32_t* d, int n, uint32_t colour) {
+#if defined(QUORREL_AVX2)
+    if (kHasAvx2) return BlendColourAvx2(d, n, colour);
+#endif
+    uint32_t row[64];
+    std::fill_n(row, 64, colour);
+    for (int x = 0; x < n; x += 64) BlendRow<false>(d + x, row, std::min(64, n - x), Mod{});
 }
 
 // d[i] = s[i] (modulated), replacing what was there.
@@ -323,12 +444,7 @@ void Fill(const SoftTarget& t, const PixelRect& clip, const SDL_FRect& dst, SDL_
         return;
     }
     if (color.a == 0) return;
-    uint32_t row[64];
-    std::fill_n(row, 64, px);
-    for (int y = r.y0; y < r.y1; ++y) {
-        uint32_t* d = t.pixels + size_t(y) * size_t(t.pitch);
-        for (int x = r.x0; x < r.x1; x += 64) BlendRow<false>(d + x, row, std::min(64, r.x1 - x), Mod{});
-    }
+    for (int y = r.y0; y < r.y1; ++y) BlendColour(t.pixels + size_t(y) * size_t(t.pitch) + r.x0, r.x1 - r.x0, px);
 }
 
 void Copy(const SoftTarget& t, const PixelRect& clip, const SoftImage& image, const SDL_Rect& srcIn,
@@ -461,9 +577,8 @@ void Triangle(const SoftTarget& t, const PixelRect& clip, const SoftImage* image
         const int n = x1 - x0;
         uint32_t* d = t.pixels + size_t(y) * size_t(t.pitch) + x0;
         if (!image) {
-            row.assign(size_t(n), colour);
-            if (blend) BlendRow<false>(d, row.data(), n, Mod{});
-            else std::memcpy(d, row.data(), size_t(n) * 4);
+            if (blend && m.a != 255) BlendColour(d, n, colour);
+            else std::fill_n(d, n, colour);
             continue;
         }
         // 16.16 fixed point along the row, from the texel centres: the four around each point
@@ -480,8 +595,17 @@ void Triangle(const SoftTarget& t, const PixelRect& clip, const SoftImage* image
             CoverageRow(d, cov.data(), n, m, row.data());
             continue;
         }
-        for (int i = 0; i < n; ++i, u += du, v += dv)
-            row[size_t(i)] = Bilinear(*image, int(u >> 16), int(v >> 16), uint32_t(u >> 8) & 0xFF, uint32_t(v >> 8) & 0xFF);
+        for (int i = 0; i < n; ++i, u += du, v += dv) {
+            const int tx = int(u >> 16), ty = int(v >> 16);
+            const uint32_t fx = uint32_t(u >> 8) & 0xFF, fy = uint32_t(v >> 8) & 0xFF;
+#if defined(__SSE2__)
+            if (tx >= 0 && ty >= 0 && tx + 1 < tw && ty + 1 < th) {
+                row[size_t(i)] = BilinearInside(image->premultipliedRow(ty), image->premultipliedRow(ty + 1), tx, fx, fy);
+                continue;
+            }
+#endif
+            row[size_t(i)] = Bilinear(*image, tx, ty, fx, fy);
+        }
         if (blend) {
             BlendRowPremultiplied(d, row.data(), n, m);
         } else {

@@ -31,6 +31,9 @@ public:
     int height() const { return height_; }
     // ARGB rows (pitch in pixels).
     const uint32_t* argbRow(int y) const { return argb_ + size_t(y) * size_t(pitch_); }
+    // The pixels premultiplied by their alpha, made the first time they are asked for (turned
+    // pictures are filtered from them).
+    const uint32_t* premultipliedRow(int y) const;
     // Coverage rows; rows never written read as clear.
     const uint8_t* coverageRow(int y) const;
     // Writes coverage into a rectangle (a glyph placed in an atlas).
@@ -55,6 +58,7 @@ private:
     int pitch_ = 0;
     std::shared_ptr<const void> keep_;
     std::vector<uint8_t> coverage_;  // rows [0, coverage_.size() / width_)
+    mutable std::vector<uint32_t> premultiplied_;
     std::vector<Run> runs_;
     std::vector<uint32_t> rowRuns_;
 };

@@ -227,9 +227,16 @@ void BlendRowPremultiplied(uint32_t* d, const uint32_t* s, int n, const Mod& m) 
     const __m128i mod16 = _mm_set_epi16(short(m.a), short(mr), short(mg), short(mb), short(m.a), short(mr), short(mg),
                                         short(mb));
     const __m128i full = _mm_set1_epi16(255);
+    const __m128i alpha = _mm_set1_epi32(int(0xFF000000u));
     for (; i + 4 <= n; i += 4) {
         __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
         if (!plain) sv = Modulate4(sv, mod16);
+        const __m128i sa = _mm_and_si128(sv, alpha);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(sa, alpha)) == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), sv);
+            continue;
+        }
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(sa, zero)) == 0xFFFF) continue;
         const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
         auto half = [&](__m128i s16, __m128i d16) {
             const __m128i ia = _mm_sub_epi16(full, _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, 0xFF), 0xFF));
@@ -287,10 +294,10 @@ inline uint32_t Bilinear(const SoftImage& img, int x0, int y0, uint32_t fx, uint
 #if defined(__SSE2__)
 // The same from the premultiplied pixels, when the four texels lie inside the picture: both
 // pairs are read as one 64-bit word each and mixed in 16-bit lanes.
-inline uint32_t BilinearInside(const uint32_t* rowA, const uint32_t* rowB, int x0, uint32_t fx, uint32_t fy) {
+inline uint32_t BilinearInside(const uint32_t* at, size_t stride, uint32_t fx, uint32_t fy) {
     uint64_t a, b;
-    std::memcpy(&a, rowA + x0, 8);
-    std::memcpy(&b, rowB + x0, 8);
+    std::memcpy(&a, at, 8);
+    std::memcpy(&b, at + stride, 8);
     if ((a | b) == 0) return 0;  // clear all round: most of a turned burst's corners
     const __m128i zero = _mm_setzero_si128();
     const __m128i va = _mm_unpacklo_epi8(_mm_cvtsi64_si128(int64_t(a)), zero);
@@ -304,6 +311,72 @@ inline uint32_t BilinearInside(const uint32_t* rowA, const uint32_t* rowB, int x
     return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(mixed, zero)));
 }
 #endif
+
+// A row of a turned picture: each pixel mixed from the four texels around its centre, the
+// texel position stepping by (du, dv) in 16.16 fixed point.
+void SampleRowPlain(const SoftImage& img, int64_t u, int64_t v, int64_t du, int64_t dv, int n, uint32_t* out) {
+    const int tw = img.width(), th = img.height();
+    const uint32_t* pm = img.premultipliedRow(0);
+    const size_t stride = size_t(tw);
+    for (int i = 0; i < n; ++i, u += du, v += dv) {
+        const int tx = int(u >> 16), ty = int(v >> 16);
+        const uint32_t fx = uint32_t(u >> 8) & 0xFF, fy = uint32_t(v >> 8) & 0xFF;
+#if defined(__SSE2__)
+        if (unsigned(tx) < unsigned(tw - 1) && unsigned(ty) < unsigned(th - 1)) {
+            out[i] = BilinearInside(pm + size_t(ty) * stride + size_t(tx), stride, fx, fy);
+            continue;
+        }
+#endif
+        (void)pm;
+        out[i] = Bilinear(img, tx, ty, fx, fy);
+    }
+}
+
+#if defined(QUORREL_AVX2)
+// The same with SSSE3's byte multiply-adds: each pair of texels is mixed in one instruction,
+// with weights out of 64.
+__attribute__((target("ssse3"))) void SampleRowSsse3(const SoftImage& img, int64_t u, int64_t v, int64_t du,
+                                                       int64_t dv, int n, uint32_t* out) {
+    const int tw = img.width(), th = img.height();
+    const uint32_t* pm = img.premultipliedRow(0);
+    const size_t stride = size_t(tw);
+    // (left b, right b, left g, right g, …) from (left b g r a, right b g r a) in 16-bit lanes.
+    const __m128i pairUp = _mm_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
+    const __m128i round = _mm_set1_epi32(2048);
+    for (int i = 0; i < n; ++i, u += du, v += dv) {
+        const int tx = int(u >> 16), ty = int(v >> 16);
+        if (!(unsigned(tx) < unsigned(tw - 1) && unsigned(ty) < unsigned(th - 1))) {
+            out[i] = Bilinear(img, tx, ty, uint32_t(u >> 8) & 0xFF, uint32_t(v >> 8) & 0xFF);
+            continue;
+        }
+        const uint32_t* at = pm + size_t(ty) * stride + size_t(tx);
+        uint64_t a, b;
+        std::memcpy(&a, at, 8);
+        std::memcpy(&b, at + stride, 8);
+        if ((a | b) == 0) {
+            out[i] = 0;
+            continue;
+        }
+        const int fx = int((u >> 10) & 0x3F), fy = int((v >> 10) & 0x3F);
+        // Top and bottom bytes side by side, times (64 − fy, fy): both columns mixed down.
+        const __m128i tb = _mm_unpacklo_epi8(_mm_cvtsi64_si128(int64_t(a)), _mm_cvtsi64_si128(int64_t(b)));
+        const __m128i col = _mm_maddubs_epi16(tb, _mm_set1_epi16(short((fy << 8) | (64 - fy))));
+        // Left and right side by side, times (64 − fx, fx): the pixel, out of 4096.
+        const __m128i lr = _mm_shuffle_epi8(col, pairUp);
+        const __m128i px = _mm_madd_epi16(lr, _mm_set1_epi32((fx << 16) | (64 - fx)));
+        const __m128i bytes = _mm_srli_epi32(_mm_add_epi32(px, round), 12);
+        out[i] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(bytes, bytes), bytes)));
+    }
+}
+const bool kHasSsse3 = __builtin_cpu_supports("ssse3");
+#endif
+
+void SampleRow(const SoftImage& img, int64_t u, int64_t v, int64_t du, int64_t dv, int n, uint32_t* out) {
+#if defined(QUORREL_AVX2)
+    if (kHasSsse3) return SampleRowSsse3(img, u, v, du, dv, n, out);
+#endif
+    SampleRowPlain(img, u, v, du, dv, n, out);
+}
 
 inline uint8_t BilinearCoverage(const SoftImage& img, int x0, int y0, uint32_t fx, uint32_t fy) {
     const int w = img.width(), h = img.height();
@@ -595,17 +668,7 @@ void Triangle(const SoftTarget& t, const PixelRect& clip, const SoftImage* image
             CoverageRow(d, cov.data(), n, m, row.data());
             continue;
         }
-        for (int i = 0; i < n; ++i, u += du, v += dv) {
-            const int tx = int(u >> 16), ty = int(v >> 16);
-            const uint32_t fx = uint32_t(u >> 8) & 0xFF, fy = uint32_t(v >> 8) & 0xFF;
-#if defined(__SSE2__)
-            if (tx >= 0 && ty >= 0 && tx + 1 < tw && ty + 1 < th) {
-                row[size_t(i)] = BilinearInside(image->premultipliedRow(ty), image->premultipliedRow(ty + 1), tx, fx, fy);
-                continue;
-            }
-#endif
-            row[size_t(i)] = Bilinear(*image, tx, ty, fx, fy);
-        }
+        SampleRow(*image, u, v, du, dv, n, row.data());
         if (blend) {
             BlendRowPremultiplied(d, row.data(), n, m);
         } else {

@@ -132,6 +132,8 @@ void Renderer::SetSoftwareTarget(SDL_Surface* target) {
 
 SoftTarget Renderer::OwnTarget() const {
     if (!ownPixels_) return {};
+    if (frameSurface_) return SoftTarget::Of(frameSurface_);
+    // A window's surface is made anew when the window changes size.
     return SoftTarget::Of(target_ ? target_ : SDL_GetWindowSurface(window_));
 }
 
@@ -728,11 +730,13 @@ void Renderer::Flush() {
     callsMade_ = 0;
     pixelsRedrawn_ = 0;
     sdlClip_[0] = -1;
+    if (ownPixels_) frameSurface_ = target_ ? target_ : SDL_GetWindowSurface(window_);
     for (const PixelRect& region : regions) {
         pixelsRedrawn_ += region.area();
         VisibleOps(*list_, region, drawLess_, visible_);
         for (uint32_t k : visible_) Make(*list_, list_->ops[k], region);
     }
+    frameSurface_ = nullptr;
     SDL_RenderSetClipRect(sdl_, nullptr);
     std::swap(list_, last_);
     list_->Clear();

@@ -184,6 +184,7 @@ private:
     bool ownPixels_ = false;
     SDL_Window* window_ = nullptr;
     SDL_Surface* target_ = nullptr;
+    SDL_Surface* frameSurface_ = nullptr;  // what this frame draws into
     std::unordered_map<uint64_t, std::unique_ptr<GlyphAtlas>> atlases_;
     // Texts laid out in their boxes: the size they were shrunk to and their lines with widths.
     struct LaidOut {

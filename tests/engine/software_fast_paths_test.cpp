@@ -262,3 +262,52 @@ TEST(SoftwareFastPaths, OurOwnDrawingLooksLikeSDLs) {
         EXPECT_GT(drawn, 2000) << "the scene drew something over its backdrop";
     }
 }
+
+// A software renderer for a window: we draw into the window's own surface, which is made anew
+// when the window changes size; the next frame fills the new size.
+TEST(SoftwareFastPaths, AWindowsSurfaceIsDrawnIntoAndFollowsTheWindowsSize) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("test", 0, 0, 200, 300, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    SDL_Renderer* sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    ASSERT_NE(sdl, nullptr) << SDL_GetError();
+    {
+        Renderer renderer(sdl);
+        Scene s;
+        s.world.SetCanvasSize({200, 300});
+        s.Add(nullptr, {0, 0}, {200, 300}, {0.9f, 0.1f, 0.1f, 1});
+        s.Add("ui/button_wide_green", {0, 0}, {120, 50});
+        for (SDL_Point size : {SDL_Point{200, 300}, SDL_Point{260, 390}, SDL_Point{120, 180}}) {
+            SCOPED_TRACE(std::to_string(size.x) + "x" + std::to_string(size.y));
+            SDL_SetWindowSize(window, size.x, size.y);
+            SDL_PumpEvents();
+            int w = 0, h = 0;
+            SDL_GetRendererOutputSize(sdl, &w, &h);
+            renderer.SetLayout({200, 300}, w, h);
+            ASSERT_TRUE(renderer.drawsOwnPixels());
+            for (int i = 0; i < 2; ++i) renderer.DrawWorld(s.world);
+            SDL_Surface* shot = renderer.ReadPixels();
+            ASSERT_NE(shot, nullptr);
+            EXPECT_EQ(shot->w, w);
+            EXPECT_EQ(shot->h, h);
+            auto at = [&](int x, int y) {
+                const auto* p = static_cast<const uint8_t*>(shot->pixels) + size_t(y) * size_t(shot->pitch) + size_t(x) * 4;
+                return std::array<int, 3>{p[0], p[1], p[2]};
+            };
+            // The red backdrop reaches every corner of the canvas; the picture sits in the middle.
+            for (SDL_Point c : {SDL_Point{2, 2}, SDL_Point{w - 3, h - 3}}) {
+                const auto px = at(c.x, c.y);
+                EXPECT_GT(px[0], 200);
+                EXPECT_LT(px[1], 60);
+            }
+            const auto mid = at(w / 2, h / 2);
+            EXPECT_GT(mid[1], mid[0]) << "the green picture in the middle";
+            SDL_FreeSurface(shot);
+        }
+    }
+    SDL_DestroyRenderer(sdl);
+    SDL_DestroyWindow(window);
+    // Video stays up to the end of the process: the display libraries SDL loads keep a few
+    // bytes for good, which the leak check knows them by only while they are loaded.
+}

@@ -298,7 +298,7 @@ inline uint32_t BilinearInside(const uint32_t* at, size_t stride, uint32_t fx, u
     uint64_t a, b;
     std::memcpy(&a, at, 8);
     std::memcpy(&b, at + stride, 8);
-    if ((a | b) == 0) return 0;  // clear all round: most of a turned burst's corners
+    if (a == b && uint32_t(a) == uint32_t(a >> 32)) return uint32_t(a);  // four alike: clear, or flat
     const __m128i zero = _mm_setzero_si128();
     const __m128i va = _mm_unpacklo_epi8(_mm_cvtsi64_si128(int64_t(a)), zero);
     const __m128i vb = _mm_unpacklo_epi8(_mm_cvtsi64_si128(int64_t(b)), zero);
@@ -353,8 +353,9 @@ __attribute__((target("ssse3"))) void SampleRowSsse3(const SoftImage& img, int64
         uint64_t a, b;
         std::memcpy(&a, at, 8);
         std::memcpy(&b, at + stride, 8);
-        if ((a | b) == 0) {
-            out[i] = 0;
+        // Four texels alike (clear, or inside a flat area of the drawing): nothing to mix.
+        if (a == b && uint32_t(a) == uint32_t(a >> 32)) {
+            out[i] = uint32_t(a);
             continue;
         }
         const int fx = int((u >> 10) & 0x3F), fy = int((v >> 10) & 0x3F);

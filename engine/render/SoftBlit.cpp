@@ -503,7 +503,16 @@ void CoverageRow(uint32_t* d, const uint8_t* c, int n, const Mod& m, uint32_t* s
 Mod ModOf(SDL_Color c) { return {c.r, c.g, c.b, c.a}; }
 
 // Pixels whose centres lie in [a, b).
-inline int FirstPixel(float a) { return int(std::ceil(a - 0.5f)); }
+// Rounding without a call into the maths library (SSE2 has no rounding instruction).
+inline int Ceil(float a) {
+    const int i = int(a);
+    return i + (float(i) < a);
+}
+inline int64_t Floor(double a) {
+    const int64_t i = int64_t(a);
+    return i - (double(i) > a);
+}
+inline int FirstPixel(float a) { return Ceil(a - 0.5f); }
 
 }  // namespace
 
@@ -601,14 +610,15 @@ namespace {
 struct Edge {
     // Endpoints ordered by y (then x): a shared edge is the same Edge in both its triangles, so
     // both find the same crossing on every row.
-    float xa, ya, xb, yb;
+    float xa, ya, xb, yb, slope = 0;
     Edge(SDL_FPoint p, SDL_FPoint q) {
         if (q.y < p.y || (q.y == p.y && q.x < p.x)) std::swap(p, q);
         xa = p.x, ya = p.y, xb = q.x, yb = q.y;
+        if (yb > ya) slope = (xb - xa) / (yb - ya);
     }
     // Rows [ya, yb): the lower end belongs to the next edge down.
     bool Crosses(float yc) const { return yc >= ya && yc < yb; }
-    float At(float yc) const { return xa + (yc - ya) * (xb - xa) / (yb - ya); }
+    float At(float yc) const { return xa + (yc - ya) * slope; }
 };
 
 void Triangle(const SoftTarget& t, const PixelRect& clip, const SoftImage* image, const SDL_Vertex& v0,
@@ -658,7 +668,7 @@ void Triangle(const SoftTarget& t, const PixelRect& clip, const SoftImage* image
         // 16.16 fixed point along the row, from the texel centres: the four around each point
         // are mixed, so a turned picture keeps smooth edges.
         const double uc = au * (x0 + 0.5) + bu * yc + cu - 0.5, vc = av * (x0 + 0.5) + bv * yc + cv - 0.5;
-        int64_t u = int64_t(std::floor(uc * 65536.0)), v = int64_t(std::floor(vc * 65536.0));
+        int64_t u = Floor(uc * 65536.0), v = Floor(vc * 65536.0);
         const int64_t du = int64_t(std::llround(au * 65536.0)), dv = int64_t(std::llround(av * 65536.0));
         row.resize(size_t(n));
         if (image->format() == SoftImage::Format::Coverage) {

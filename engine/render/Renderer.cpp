@@ -124,6 +124,7 @@ void Renderer::SetSoftwareTarget(SDL_Surface* target) {
     if (own != ownPixels_) {
         // Pictures made for the other way of drawing are of no use to this one.
         DropTextures();
+        runs_.clear();
         atlases_.clear();
         ownPixels_ = own;
     }
@@ -208,6 +209,7 @@ SDL_Renderer* Renderer::CreateForWindow(SDL_Window* window) {
 }
 
 Renderer::~Renderer() {
+    runs_.clear();
     atlases_.clear();
     DropTextures();
 }
@@ -466,6 +468,50 @@ float Renderer::MeasureText(const std::string& utf8, FontFace face, float size) 
     return float(w) / scale_ * (size * scale_ / float(px));
 }
 
+const Renderer::GlyphRun* Renderer::Run(GlyphAtlas& atlas, const std::string& text) {
+    std::string& key = runKey_;
+    key.assign(reinterpret_cast<const char*>(&atlas), sizeof(GlyphAtlas*));
+    key.append(text);
+    GlyphRun& run = runs_[key];
+    run.lastFrame = frame_;
+    // Only lines that stay as they are are worth a run of their own: a clock's digits change
+    // every frame.
+    if (run.uses < 2 && ++run.uses < 2) return nullptr;
+    if (run.built) return &run;
+    run.built = true;
+    // The glyphs at their pens, as the copies one by one would place them.
+    struct Placed {
+        const GlyphAtlas::Glyph* glyph;
+        int x;
+    };
+    std::vector<Placed> placed;
+    int pen = 0, width = 0, height = 0;
+    for (size_t i = 0; i < text.size();) {
+        const auto& g = atlas.Get(NextCodepoint(text, i));
+        if (g.valid) {
+            placed.push_back({&g, pen});
+            width = std::max(width, pen + g.src.w);
+            height = std::max(height, g.src.h);
+        }
+        pen += g.advance;
+    }
+    if (width <= 0 || height <= 0 || !atlas.image()) return &run;
+    std::vector<uint8_t> cover(size_t(width) * size_t(height), 0);
+    for (const Placed& p : placed) {
+        const SDL_Rect& r = p.glyph->src;
+        for (int y = 0; y < r.h; ++y) {
+            const uint8_t* from = atlas.image()->coverageRow(r.y + y) + r.x;
+            uint8_t* to = cover.data() + size_t(y) * size_t(width) + size_t(p.x);
+            // Where glyphs overlap, one over the other, as drawn one after the other.
+            for (int x = 0; x < r.w; ++x) to[x] = uint8_t(to[x] + from[x] - (to[x] * from[x] + 127) / 255);
+        }
+    }
+    auto image = std::make_shared<SoftImage>(width, height);
+    image->WriteCoverage(0, 0, width, height, cover.data(), width);
+    run.image = std::move(image);
+    return &run;
+}
+
 Renderer::TextFit Renderer::DrawText(const std::string& utf8, const Affine& m, Rect local, const TextStyle& st) {
     if (utf8.empty() || st.color.a <= 0.001f) return {};
     float size = st.size;
@@ -549,6 +595,18 @@ Renderer::TextFit Renderer::DrawText(const std::string& utf8, const Affine& m, R
             float y = top;
             for (auto& [text, w] : lines) {
                 float x = local.x + (local.w - w) * st.alignX;
+                if (const GlyphRun* run = ownPixels_ ? Run(atlas, text) : nullptr) {
+                    // A line drawn before: one copy of its glyphs laid side by side.
+                    if (run->image) {
+                        Vec2 p = ToPixels(m.Apply({x + offset.x, y + offset.y}));
+                        SDL_FRect dst{std::round(p.x), std::round(p.y), float(run->image->width()),
+                                      float(run->image->height())};
+                        Copy({nullptr, run->image.get()}, SDL_Rect{0, 0, run->image->width(), run->image->height()},
+                             dst, col, SDL_BLENDMODE_BLEND);
+                    }
+                    y -= lineH;
+                    continue;
+                }
                 for (size_t i = 0; i < text.size();) {
                     const auto& g = atlas.Get(NextCodepoint(text, i));
                     if (g.valid) {
@@ -816,6 +874,17 @@ void Renderer::DrawWorld(World& world) {
         for (auto it = layouts_.begin(); it != layouts_.end();) {
             if (frame_ - it->second.lastFrame > 600) it = layouts_.erase(it);
             else ++it;
+        }
+    }
+    if (frame_ % 60 == 0) {
+        // Lines of text not drawn for a second; the last frame may name a run let go.
+        for (auto it = runs_.begin(); it != runs_.end();) {
+            if (frame_ - it->second.lastFrame > 60) {
+                if (it->second.image) invalid_ = true;
+                it = runs_.erase(it);
+            } else {
+                ++it;
+            }
         }
     }
     SDL_GetRendererOutputSize(sdl_, &output_[0], &output_[1]);

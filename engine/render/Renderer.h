@@ -193,6 +193,17 @@ private:
         uint64_t lastFrame = 0;
     };
     std::unordered_map<std::string, LaidOut> layouts_;
+    // Lines of text drawn again and again, their glyphs laid into one coverage image (drawing our
+    // own pixels): one call a line instead of one a glyph.
+    struct GlyphRun {
+        std::shared_ptr<SoftImage> image;
+        uint64_t lastFrame = 0;
+        int uses = 0;
+        bool built = false;
+    };
+    const GlyphRun* Run(GlyphAtlas& atlas, const std::string& text);
+    std::unordered_map<std::string, GlyphRun> runs_;
+    std::string runKey_;
     std::string layoutKey_;
     std::vector<Rect> clips_;
     // The current clip in output pixels, and the clip the SDL renderer has.

@@ -217,7 +217,7 @@ void BlendRow(uint32_t* d, const uint32_t* s, int n, const Mod& m) {
 
 // d[i] = premultiplied s[i] (modulated) over d[i]: what filtered samples are blended as, so the
 // clear texels around a picture's edge add no colour of their own.
-void BlendRowPremultiplied(uint32_t* d, const uint32_t* s, int n, const Mod& m) {
+void BlendRowPremultipliedSse2(uint32_t* d, const uint32_t* s, int n, const Mod& m) {
     // Colour is scaled by the alpha multiplier too, as the alpha it is premultiplied with.
     const uint32_t mr = Div255(m.r * m.a), mg = Div255(m.g * m.a), mb = Div255(m.b * m.a);
     const bool plain = m.plain();
@@ -448,8 +448,40 @@ __attribute__((target("avx2"))) void BlendColourAvx2(uint32_t* d, int n, uint32_
     }
     for (; i < n; ++i) d[i] = Over(colour, d[i]);
 }
+__attribute__((target("avx2"))) inline __m256i PremultipliedOver16(__m256i s16, __m256i d16, __m256i full) {
+    const __m256i ia = _mm256_sub_epi16(full, _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s16, 0xFF), 0xFF));
+    return _mm256_add_epi16(s16, Div255x16(_mm256_mullo_epi16(d16, ia)));
+}
+__attribute__((target("avx2"))) void BlendRowPremultipliedAvx2(uint32_t* d, const uint32_t* s, int n, const Mod& m) {
+    if (!m.plain()) return BlendRowPremultipliedSse2(d, s, n, m);  // tinted turned pictures are few
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i alpha = _mm256_set1_epi32(int(0xFF000000u));
+    const __m256i full = _mm256_set1_epi16(255);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        const __m256i sa = _mm256_and_si256(sv, alpha);
+        if (uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, alpha))) == 0xFFFFFFFFu) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), sv);
+            continue;
+        }
+        if (uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, zero))) == 0xFFFFFFFFu) continue;
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        const __m256i lo = PremultipliedOver16(_mm256_unpacklo_epi8(sv, zero), _mm256_unpacklo_epi8(dv, zero), full);
+        const __m256i hi = PremultipliedOver16(_mm256_unpackhi_epi8(sv, zero), _mm256_unpackhi_epi8(dv, zero), full);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_packus_epi16(lo, hi));
+    }
+    if (i < n) BlendRowPremultipliedSse2(d + i, s + i, n - i, m);
+}
 const bool kHasAvx2 = __builtin_cpu_supports("avx2");
 #endif
+
+void BlendRowPremultiplied(uint32_t* d, const uint32_t* s, int n, const Mod& m) {
+#if defined(QUORREL_AVX2)
+    if (kHasAvx2) return BlendRowPremultipliedAvx2(d, s, n, m);
+#endif
+    BlendRowPremultipliedSse2(d, s, n, m);
+}
 
 void BlendRowAny(uint32_t* d, const uint32_t* s, int n, const Mod& m) {
 #if defined(QUORREL_AVX2)

@@ -401,7 +401,12 @@ __attribute__((target("avx2"))) inline __m256i Over16(__m256i s, __m256i d) {
     const __m256i ia = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
     return Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(s1, a), _mm256_mullo_epi16(d, ia)));
 }
-template <bool kMod>
+__attribute__((target("avx2"))) inline __m256i PremultipliedOver16(__m256i s16, __m256i d16, __m256i full) {
+    const __m256i ia = _mm256_sub_epi16(full, _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s16, 0xFF), 0xFF));
+    return _mm256_add_epi16(s16, Div255x16(_mm256_mullo_epi16(d16, ia)));
+}
+// Straight alpha, or premultiplied (kPremultiplied: s + d·(1 − a)).
+template <bool kMod, bool kPremultiplied = false>
 __attribute__((target("avx2"))) void BlendRowAvx2(uint32_t* d, const uint32_t* s, int n, const Mod& m) {
     int i = 0;
     const __m256i alpha = _mm256_set1_epi32(int(0xFF000000u));
@@ -423,11 +428,16 @@ __attribute__((target("avx2"))) void BlendRowAvx2(uint32_t* d, const uint32_t* s
         }
         if (uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, zero))) == 0xFFFFFFFFu) continue;
         const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
-        const __m256i lo = Over16(_mm256_unpacklo_epi8(sv, zero), _mm256_unpacklo_epi8(dv, zero));
-        const __m256i hi = Over16(_mm256_unpackhi_epi8(sv, zero), _mm256_unpackhi_epi8(dv, zero));
+        const __m256i sl = _mm256_unpacklo_epi8(sv, zero), dl = _mm256_unpacklo_epi8(dv, zero);
+        const __m256i sh = _mm256_unpackhi_epi8(sv, zero), dh = _mm256_unpackhi_epi8(dv, zero);
+        const __m256i full = _mm256_set1_epi16(255);
+        const __m256i lo = kPremultiplied ? PremultipliedOver16(sl, dl, full) : Over16(sl, dl);
+        const __m256i hi = kPremultiplied ? PremultipliedOver16(sh, dh, full) : Over16(sh, dh);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_packus_epi16(lo, hi));
     }
-    if (i < n) BlendRow<kMod>(d + i, s + i, n - i, m);
+    if (i >= n) return;
+    if constexpr (kPremultiplied) BlendRowPremultipliedSse2(d + i, s + i, n - i, m);
+    else BlendRow<kMod>(d + i, s + i, n - i, m);
 }
 // One colour over a row: its share of each channel is worked out once.
 __attribute__((target("avx2"))) void BlendColourAvx2(uint32_t* d, int n, uint32_t colour) {
@@ -448,30 +458,10 @@ __attribute__((target("avx2"))) void BlendColourAvx2(uint32_t* d, int n, uint32_
     }
     for (; i < n; ++i) d[i] = Over(colour, d[i]);
 }
-__attribute__((target("avx2"))) inline __m256i PremultipliedOver16(__m256i s16, __m256i d16, __m256i full) {
-    const __m256i ia = _mm256_sub_epi16(full, _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s16, 0xFF), 0xFF));
-    return _mm256_add_epi16(s16, Div255x16(_mm256_mullo_epi16(d16, ia)));
-}
+// Premultiplied pixels: colour s + d·(1 − a).
 __attribute__((target("avx2"))) void BlendRowPremultipliedAvx2(uint32_t* d, const uint32_t* s, int n, const Mod& m) {
     if (!m.plain()) return BlendRowPremultipliedSse2(d, s, n, m);  // tinted turned pictures are few
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i alpha = _mm256_set1_epi32(int(0xFF000000u));
-    const __m256i full = _mm256_set1_epi16(255);
-    int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
-        const __m256i sa = _mm256_and_si256(sv, alpha);
-        if (uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, alpha))) == 0xFFFFFFFFu) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), sv);
-            continue;
-        }
-        if (uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, zero))) == 0xFFFFFFFFu) continue;
-        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
-        const __m256i lo = PremultipliedOver16(_mm256_unpacklo_epi8(sv, zero), _mm256_unpacklo_epi8(dv, zero), full);
-        const __m256i hi = PremultipliedOver16(_mm256_unpackhi_epi8(sv, zero), _mm256_unpackhi_epi8(dv, zero), full);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_packus_epi16(lo, hi));
-    }
-    if (i < n) BlendRowPremultipliedSse2(d + i, s + i, n - i, m);
+    BlendRowAvx2<false, true>(d, s, n, m);
 }
 const bool kHasAvx2 = __builtin_cpu_supports("avx2");
 #endif

@@ -369,7 +369,8 @@ __attribute__((target("ssse3"))) void SampleRowSsse3(const SoftImage& img, int64
         out[i] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(bytes, bytes), bytes)));
     }
 }
-const bool kHasSsse3 = (__builtin_cpu_init(), __builtin_cpu_supports("ssse3"));
+const bool kCpuSsse3 = (__builtin_cpu_init(), __builtin_cpu_supports("ssse3"));
+bool kHasSsse3 = kCpuSsse3;
 #endif
 
 void SampleRow(const SoftImage& img, int64_t u, int64_t v, int64_t du, int64_t dv, int n, uint32_t* out) {
@@ -463,7 +464,8 @@ __attribute__((target("avx2"))) void BlendRowPremultipliedAvx2(uint32_t* d, cons
     if (!m.plain()) return BlendRowPremultipliedSse2(d, s, n, m);  // tinted turned pictures are few
     BlendRowAvx2<false, true>(d, s, n, m);
 }
-const bool kHasAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+const bool kCpuAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+bool kHasAvx2 = kCpuAvx2;
 #endif
 
 void BlendRowPremultiplied(uint32_t* d, const uint32_t* s, int n, const Mod& m) {
@@ -537,6 +539,15 @@ inline int64_t Floor(double a) {
 inline int FirstPixel(float a) { return Ceil(a - 0.5f); }
 
 }  // namespace
+
+void UseSse2Only(bool on) {
+#if defined(QUORREL_AVX2)
+    kHasAvx2 = kCpuAvx2 && !on;
+    kHasSsse3 = kCpuSsse3 && !on;
+#else
+    (void)on;
+#endif
+}
 
 void Fill(const SoftTarget& t, const PixelRect& clip, const SDL_FRect& dst, SDL_Color color, SDL_BlendMode mode) {
     PixelRect r{int(std::lround(dst.x)), int(std::lround(dst.y)), int(std::lround(dst.x + dst.w)),

@@ -92,5 +92,8 @@ void Copy(const SoftTarget& t, const PixelRect& clip, const SoftImage& image, co
 void Triangles(const SoftTarget& t, const PixelRect& clip, const SoftImage* image, const SDL_Vertex* vertices,
                int count, const int* indices, int indexCount, SDL_Color mod, SDL_BlendMode mode);
 
+// Draws with SSE2 alone, as on processors without SSSE3 and AVX2 (for the tests of that path).
+void UseSse2Only(bool on);
+
 }  // namespace soft
 }  // namespace eng

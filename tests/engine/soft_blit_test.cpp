@@ -43,11 +43,18 @@ struct Picture {
 
 constexpr SDL_Color kWhite{255, 255, 255, 255};
 
+// Every case on the widest vectors this processor has, and on SSE2 alone.
+class SoftBlit : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { soft::UseSse2Only(GetParam()); }
+    void TearDown() override { soft::UseSse2Only(false); }
+};
+
 int Channel(uint32_t p, int shift) { return int((p >> shift) & 0xFF); }
 
 }  // namespace
 
-TEST(SoftBlit, ACopyAtItsOwnSizeCopiesSolidPixelsBlendsTranslucentOnesAndLeavesClearOnes) {
+TEST_P(SoftBlit, ACopyAtItsOwnSizeCopiesSolidPixelsBlendsTranslucentOnesAndLeavesClearOnes) {
     // A row of 40: clear, solid red, half-clear green, solid blue, clear; long enough for runs.
     std::vector<uint32_t> row;
     for (int x = 0; x < 40; ++x)
@@ -77,7 +84,7 @@ TEST(SoftBlit, ACopyAtItsOwnSizeCopiesSolidPixelsBlendsTranslucentOnesAndLeavesC
     EXPECT_EQ(Channel(tint.At(15, 1), 0), 0);
 }
 
-TEST(SoftBlit, AScaledCopyTakesTheNearestTexelOfEachPixel) {
+TEST_P(SoftBlit, AScaledCopyTakesTheNearestTexelOfEachPixel) {
     Picture pic(2, 2, {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu});
     Canvas c(6, 6, 0xFF000000u);
     soft::Copy(c.target(), c.all(), *pic.image, {0, 0, 2, 2}, {1, 1, 4, 4}, kWhite, SDL_BLENDMODE_BLEND);
@@ -88,7 +95,7 @@ TEST(SoftBlit, AScaledCopyTakesTheNearestTexelOfEachPixel) {
     EXPECT_EQ(c.At(5, 5), 0xFF000000u);
 }
 
-TEST(SoftBlit, CoverageIsDrawnInTheCallsColour) {
+TEST_P(SoftBlit, CoverageIsDrawnInTheCallsColour) {
     SoftImage glyph(8, 4);
     const uint8_t cover[4] = {0, 255, 128, 0};
     glyph.WriteCoverage(2, 1, 4, 1, cover, 4);
@@ -102,7 +109,7 @@ TEST(SoftBlit, CoverageIsDrawnInTheCallsColour) {
 }
 
 // Two triangles sharing a diagonal, at half opacity: a pixel drawn twice would show darker.
-TEST(SoftBlit, TrianglesSharingAnEdgeDrawEachPixelOnce) {
+TEST_P(SoftBlit, TrianglesSharingAnEdgeDrawEachPixelOnce) {
     for (float turn : {0.f, 0.3f, 1.1f}) {
         SCOPED_TRACE(turn);
         Canvas c(40, 40, 0xFF000000u);
@@ -130,7 +137,7 @@ TEST(SoftBlit, TrianglesSharingAnEdgeDrawEachPixelOnce) {
 
 // A turned picture is mixed between texels, premultiplied: the clear texels round a solid one
 // fade it out without darkening it.
-TEST(SoftBlit, TurnedPicturesAreFilteredWithoutDarkFringes) {
+TEST_P(SoftBlit, TurnedPicturesAreFilteredWithoutDarkFringes) {
     std::vector<uint32_t> pixels(16 * 16, 0x00000000u);  // clear and black
     for (int y = 4; y < 12; ++y)
         for (int x = 4; x < 12; ++x) pixels[size_t(y) * 16 + size_t(x)] = 0xFFFFFFFFu;
@@ -159,3 +166,6 @@ TEST(SoftBlit, TurnedPicturesAreFilteredWithoutDarkFringes) {
     EXPECT_GT(solid, 60);  // the inner half of a 21-pixel square, less its soft edge
     EXPECT_GT(between, 20);
 }
+
+INSTANTIATE_TEST_SUITE_P(Vectors, SoftBlit, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Sse2" : "Widest"; });

@@ -222,13 +222,15 @@ int App::Exit(int status) {
     if (sdl_->window) SDL_HideWindow(sdl_->window);
     AudioDevice::FadeOut();
     Events::Close();
-    // A mixer without the bus cannot fade, and the disk writer's file is whole only once closed.
-    if (AudioDevice::WritesFile() || (!AudioDevice::FadingOut() && !AudioDevice::Silent())) AudioDevice::Close();
+    // A mixer without the bus cannot fade: only closing it ends its sound cleanly.
+    if (!AudioDevice::FadingOut() && !AudioDevice::Silent()) AudioDevice::Close();
     // The fade takes about 10 ms and the device one or two buffers more; a device that stopped
     // asking for sound does not hold the exit up for long.
     const auto giveUp = Clock::now() + std::chrono::milliseconds(250);
     while (!AudioDevice::Silent() && Clock::now() < giveUp) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (!AudioDevice::Silent()) Log::Warn("audio: the device did not go quiet; ending anyway");
+    // The disk writer's file is whole only once the device is closed.
+    if (AudioDevice::WritesFile()) AudioDevice::Close();
     std::fflush(nullptr);
     if (!QuickExit()) return status;
     // Everything that lasts is written: the save and the settings as they change, the events

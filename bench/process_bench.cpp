@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -40,6 +41,12 @@ std::string GameExe() {
 }
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
 
 // Resident memory of a running process in MB, from its status file; 0 when it is gone.
 double ResidentMb(pid_t pid) {
@@ -137,8 +144,8 @@ void Scenario(benchmark::State& state, std::vector<std::string> args, bool windo
     fs::create_directories(dir);
     // A returning player: the first launch writes the save, the counted ones read it.
     RunGame({"--headless", "--frames", "2"}, dir);
-    double first = 0, exit = 0, peak = 0, late = 0;
-    int n = 0;
+    // Medians: one run slowed by the machine's other work does not move the figure.
+    std::vector<double> first, exit, peak, late;
     for (auto _ : state) {
         auto f = RunGame(args, dir);
         if (!f) {
@@ -146,17 +153,17 @@ void Scenario(benchmark::State& state, std::vector<std::string> args, bool windo
             break;
         }
         state.SetIterationTime(f->firstFrameMs / 1000.0);
-        first += f->firstFrameMs;
-        exit += f->exitMs;
-        peak += f->peakMb;
-        late += f->lateMb;
-        ++n;
+        first.push_back(f->firstFrameMs);
+        exit.push_back(f->exitMs);
+        peak.push_back(f->peakMb);
+        late.push_back(f->lateMb);
     }
-    if (n > 0) {
-        state.counters["first_frame_ms"] = first / n;
-        state.counters["exit_ms"] = exit / n;
-        state.counters["peak_MB"] = peak / n;
-        state.counters["late_MB"] = late / n;
+    if (!first.empty()) {
+        state.counters["first_frame_ms"] = Median(first);
+        state.counters["exit_ms"] = Median(exit);
+        state.counters["exit_max_ms"] = *std::max_element(exit.begin(), exit.end());
+        state.counters["peak_MB"] = Median(peak);
+        state.counters["late_MB"] = Median(late);
     }
     state.SetLabel(windowed ? "windowed" : "headless");
     fs::remove_all(dir);

@@ -34,5 +34,5 @@ int main(int argc, char** argv) {
             while (http.pending() > 0) http.Poll(20);
         });
     }
-    return app.Run("Menu 2", [&](eng::World& world) { play.Apply(app, world); });
+    return app.Exit(app.Run("Menu 2", [&](eng::World& world) { play.Apply(app, world); }));
 }

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <deque>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -35,6 +36,7 @@ struct DeviceState {
     std::vector<char> channelUsed;
     float headroom = 0.5f;  // every voice's share of full scale before the master bus
     AudioSource* musicOwner = nullptr;  // the voice whose track the mixer streams
+    bool busInstalled = false;  // the master bus runs on the mixer's output
     // Streamed clips alive, so closing the mixer can let go of their streams first.
     std::mutex clipsMutex;
     std::vector<AudioClip*> streamedClips;
@@ -103,6 +105,19 @@ bool ProbeOgg(const std::vector<unsigned char>& f, const std::vector<unsigned ch
     }
     error = "Ogg file without a final page";
     return false;
+}
+
+// A sound file's samples in the open mixer's output format; null (and the mixer's error) when
+// they cannot be had.
+Mix_Chunk* DecodeForOutput(const std::vector<unsigned char>& bytes) {
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
+    if (!rw) return nullptr;
+    Mix_Chunk* c = Mix_LoadWAV_RW(rw, 1);
+    // The conversion works in a buffer several times the result's size (room for float samples
+    // on the way); the sound keeps only what it plays.
+    if (c && c->allocated && c->alen > 0)
+        if (auto* fitted = static_cast<Uint8*>(SDL_realloc(c->abuf, c->alen))) c->abuf = fitted;
+    return c;
 }
 
 bool EndsWith(const std::string& s, const char* suffix) {
@@ -229,6 +244,12 @@ std::atomic<float> gMasterVolume{1.f};
 std::atomic<bool> gQuiet{false};
 // A change of volume glides over about 30 ms instead of clicking.
 constexpr float kGlide = 1.f / (0.03f * 44100.f);
+// Going away, everything is taken down over about 10 ms: short enough not to hold the exit up,
+// long enough not to click.
+constexpr float kExitGlide = 1.f / (0.01f * 44100.f);
+std::atomic<bool> gFadingOut{false};
+// Buffers the bus let out that were silent from their first sample to their last once fading out.
+std::atomic<int> gSilentBuffers{0};
 
 void ApplyMasterBus(void*, Uint8* stream, int len) {
     auto* s = reinterpret_cast<Sint16*>(stream);
@@ -236,10 +257,14 @@ void ApplyMasterBus(void*, Uint8* stream, int len) {
     const float makeup = 1.f / kHeadroom;
     float g = gLimiter.gain;
     float level = gLimiter.level;
-    const float target = gQuiet.load(std::memory_order_relaxed) ? 0.f : gMasterVolume.load(std::memory_order_relaxed);
+    const bool fading = gFadingOut.load(std::memory_order_acquire);
+    const float startLevel = level;
+    const float target = fading || gQuiet.load(std::memory_order_relaxed) ? 0.f
+                                                                         : gMasterVolume.load(std::memory_order_relaxed);
+    const float glide = fading ? kExitGlide : kGlide;
     for (int i = 0; i < frames; ++i) {
         // The volume comes before the limiter, so a quieter game is never squashed by it.
-        level += std::clamp(target - level, -kGlide, kGlide);
+        level += std::clamp(target - level, -glide, glide);
         const float l = float(s[2 * i]) * level, r = float(s[2 * i + 1]) * level;
         const float peak = std::max(std::fabs(l), std::fabs(r));
         // Down at once to what keeps this frame under the ceiling; back up slowly.
@@ -250,6 +275,7 @@ void ApplyMasterBus(void*, Uint8* stream, int len) {
     }
     gLimiter.gain = g;
     gLimiter.level = level;
+    if (fading && startLevel == 0.f && level == 0.f) gSilentBuffers.fetch_add(1, std::memory_order_release);
 }
 
 }  // namespace
@@ -324,6 +350,9 @@ AudioBackend AudioDevice::Open(AudioBackend wanted) {
     }
     if (d.backend == AudioBackend::Null) Log::Info("audio: silent backend");
     d.open = true;
+    d.busInstalled = d.backend == AudioBackend::Mixer && d.headroom < 1.f;
+    gFadingOut = false;
+    gSilentBuffers = 0;
     Loader().Start(d.backend);
     return d.backend;
 }
@@ -354,6 +383,34 @@ void AudioDevice::Close() {
     }
     d.channelUsed.clear();
     d.open = false;
+    d.busInstalled = false;
+    gFadingOut = false;
+    gSilentBuffers = 0;
+}
+
+void AudioDevice::FadeOut() {
+    auto& d = Dev();
+    if (!d.open || !d.busInstalled) return;
+    gFadingOut.store(true, std::memory_order_release);
+}
+
+bool AudioDevice::FadingOut() { return gFadingOut.load(std::memory_order_acquire); }
+
+bool AudioDevice::Silent() {
+    auto& d = Dev();
+    if (!d.open || d.backend != AudioBackend::Mixer) return true;
+    // Without the bus nothing fades, and what plays is cut: only a full close is quiet then.
+    if (!d.busInstalled || !gFadingOut.load(std::memory_order_acquire)) return false;
+    // The buffer that reached silence has gone to the device once a wholly silent one is mixed
+    // after it: from then on the device is only ever given silence.
+    return gSilentBuffers.load(std::memory_order_acquire) > 0;
+}
+
+bool AudioDevice::WritesFile() {
+    auto& d = Dev();
+    if (!d.open || d.backend != AudioBackend::Mixer) return false;
+    const char* driver = SDL_GetCurrentAudioDriver();
+    return driver && std::strcmp(driver, "disk") == 0;
 }
 
 bool AudioDevice::IsOpen() { return Dev().open; }
@@ -403,6 +460,18 @@ AudioClip::~AudioClip() {
     }
 }
 
+Mix_Chunk* AudioClip::chunk() const {
+    if (!ready()) return nullptr;
+    if (!chunk_ && !file_.empty() && Dev().open && Dev().backend == AudioBackend::Mixer) {
+        chunk_ = DecodeForOutput(file_);
+        if (!chunk_) Log::Error("audio clip {} cannot be decoded: {}; it plays silence", path_, Mix_GetError());
+        std::vector<unsigned char>().swap(file_);
+    }
+    return chunk_;
+}
+
+size_t AudioClip::bytesHeld() const { return chunk_ ? size_t(chunk_->alen) : file_.size(); }
+
 void AudioClip::Wait() const {
     while (state() == State::Loading) std::this_thread::sleep_for(std::chrono::microseconds(200));
 }
@@ -427,14 +496,25 @@ void AudioClip::LoadNow(AudioBackend backend) {
         return;
     }
     if (backend == AudioBackend::Mixer) {
-        Mix_Chunk* c = Mix_LoadWAV(path_.c_str());
+        std::ifstream file(path_, std::ios::binary);
+        std::vector<unsigned char> bytes;
+        if (file) bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        if (bytes.empty()) {
+            error_ = file ? "empty file" : "cannot open file";
+            state_.store(State::Failed, std::memory_order_release);
+            return;
+        }
+        // A trial decode: a file the mixer cannot play fails here, not at its first play.
+        Mix_Chunk* c = DecodeForOutput(bytes);
         if (!c) {
             error_ = Mix_GetError();
             state_.store(State::Failed, std::memory_order_release);
             return;
         }
-        chunk_ = c;
         length_ = double(c->alen) / (double(d.freq) * d.channels * d.bytesPerSample);
+        Mix_FreeChunk(c);
+        bytes.shrink_to_fit();
+        file_ = std::move(bytes);
         state_.store(State::Ready, std::memory_order_release);
         return;
     }

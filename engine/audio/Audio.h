@@ -4,6 +4,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/scene/Component.h"
 
@@ -33,6 +34,19 @@ public:
 
     static int sampleRate();  // of the mixer output; 44100 for the null backend
 
+    // Going away: the master bus takes everything down to silence over about 10 ms, and keeps
+    // it silent until the device closes (a later Open starts loud again). Nothing to do without
+    // the mixer's bus.
+    static void FadeOut();
+    static bool FadingOut();
+    // True once the device is only ever given silence: then the process may end without closing
+    // the device (closing waits out two buffers) and nothing is cut short with a click. Always
+    // true for the null backend and a closed device; never true for a mixer without the bus,
+    // whose sound only a full Close ends cleanly.
+    static bool Silent();
+    // The output goes to a file (SDL's "disk" driver): only Close writes all of it.
+    static bool WritesFile();
+
     // The share of full scale each voice is mixed at; the master bus makes it up and limits peaks.
     static float Headroom();
     // The loudest sample the master bus lets out for these interleaved stereo samples.
@@ -40,9 +54,10 @@ public:
 };
 
 // A sound loaded from an OGG Vorbis or WAV file. Load returns at once; the file is opened on the
-// engine's loader thread so start-up never waits for it. Effects are decoded whole; music is
-// streamed from its file as it plays, so a track costs no memory until then and opening it is
-// quick. The mixer streams one track at a time: a voice starting one ends the other's. Until
+// engine's loader thread so start-up never waits for it. Effects are decoded whole, at their first
+// play: until then a clip keeps its file's bytes (a mono effect's are half the decoded stereo),
+// checked by a trial decode that also gives its length. Music is streamed from its file as it
+// plays, so a track costs no memory until then and opening it is quick. The mixer streams one track at a time: a voice starting one ends the other's. Until
 // it is ready the clip has no length, and a voice asked to play it starts as soon as it is.
 class AudioClip {
 public:
@@ -67,10 +82,12 @@ public:
     void Wait() const;
 
     bool streamed() const { return streamed_; }
-    // The decoded sound of a decoded clip; the stream of a streamed one (while the device that
-    // opened it is open).
-    Mix_Chunk* chunk() const { return ready() ? chunk_ : nullptr; }
+    // The decoded sound of a decoded clip, decoded by the first call (main thread; the mixer must
+    // be open); the stream of a streamed one (while the device that opened it is open).
+    Mix_Chunk* chunk() const;
     _Mix_Music* music() const { return ready() ? music_ : nullptr; }
+    // Bytes of sound a decoded clip holds: its file until the first play, then its samples.
+    size_t bytesHeld() const;
 
 private:
     friend struct ClipLoader;
@@ -82,7 +99,9 @@ private:
     const bool streamed_;
     std::atomic<State> state_{State::Loading};
     double length_ = 0;
-    Mix_Chunk* chunk_ = nullptr;
+    // Set by the loader before the clip is ready, then by the main thread only.
+    mutable Mix_Chunk* chunk_ = nullptr;
+    mutable std::vector<unsigned char> file_;
     _Mix_Music* music_ = nullptr;
     std::string error_;
     bool reported_ = false;

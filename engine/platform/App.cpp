@@ -7,8 +7,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "engine/audio/Audio.h"
 #include "engine/core/Events.h"
@@ -185,6 +188,8 @@ App::~App() {
     if (userConfig_ && &UserConfig::Current() == userConfig_.get()) UserConfig::SetCurrent(nullptr);
     renderer_.reset();
     world_.reset();
+    // The voices and clips went with the world; the loader thread and the mixer go before SDL.
+    AudioDevice::Close();
     Fonts::CloseAll();
     for (auto* pad : sdl_->pads) SDL_GameControllerClose(pad);
     if (sdl_->renderer) SDL_DestroyRenderer(sdl_->renderer);
@@ -199,6 +204,40 @@ App::~App() {
 }
 
 App* App::Current() { return gApp; }
+
+bool App::QuickExit() {
+    if (const char* e = std::getenv("QUORREL_EXIT")) {
+        if (std::strcmp(e, "full") == 0) return false;
+        if (std::strcmp(e, "quick") == 0) return true;
+    }
+#if defined(__SANITIZE_ADDRESS__)
+    return false;  // the leak checker runs at the end of a full teardown
+#else
+    return true;
+#endif
+}
+
+int App::Exit(int status) {
+    using Clock = std::chrono::steady_clock;
+    if (sdl_->window) SDL_HideWindow(sdl_->window);
+    AudioDevice::FadeOut();
+    Events::Close();
+    // A mixer without the bus cannot fade: only closing it ends its sound cleanly.
+    if (!AudioDevice::FadingOut() && !AudioDevice::Silent()) AudioDevice::Close();
+    // The fade takes about 10 ms and the device one or two buffers more; a device that stopped
+    // asking for sound does not hold the exit up for long.
+    const auto giveUp = Clock::now() + std::chrono::milliseconds(250);
+    while (!AudioDevice::Silent() && Clock::now() < giveUp) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!AudioDevice::Silent()) Log::Warn("audio: the device did not go quiet; ending anyway");
+    // The disk writer's file is whole only once the device is closed.
+    if (AudioDevice::WritesFile()) AudioDevice::Close();
+    std::fflush(nullptr);
+    if (!QuickExit()) return status;
+    // Everything that lasts is written: the save and the settings as they change, the events
+    // file just now. Threads still running (picture decoding, the clip loader, the time server)
+    // hold nothing that must be kept.
+    std::_Exit(status);
+}
 
 void App::AddFrameHook(std::function<void()> hook) { hooks_.push_back(std::move(hook)); }
 
@@ -594,6 +633,8 @@ int App::Run(const std::string& firstScene, const std::function<void(World&)>& o
             if (steps == 0) SDL_Delay(1);
         }
     }
+    // The sound fades while the last things are done (the screenshot, above all).
+    AudioDevice::FadeOut();
     if (!world_->quitRequested()) world_->Quit();
     if (!config_.headless) RememberWindowSize();
     int status = 0;

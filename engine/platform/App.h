@@ -59,6 +59,15 @@ public:
     // onStarted runs after the platform is up and before the scene loads.
     int Run(const std::string& firstScene, const std::function<void(World&)>& onStarted = {});
 
+    // Ends the process after Run: the window goes at once, the sound fades to silence, files
+    // still open are closed and the streams flushed. Then, unless this build tears down in full
+    // (the leak-checked ones; QUORREL_EXIT=full or quick chooses), the process ends there without
+    // freeing what the system takes back anyway. Returns the status only when it did not end the
+    // process; the caller then returns it from main and everything is torn down in order.
+    int Exit(int status);
+    // Whether Exit ends the process itself.
+    static bool QuickExit();
+
     static App* Current();
     World* world() const { return world_.get(); }
     Renderer* renderer() const { return renderer_.get(); }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <SDL_mixer.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -244,6 +246,45 @@ TEST_F(AudioMixerTest, MusicIsStreamedAndEffectsAreDecoded) {
     EXPECT_FALSE(music->music()) << "the stream goes with the mixer";
 }
 
+// An effect holds its file (a mono one: half its decoded size, and less at a lower rate) until it
+// is first played; then its samples in the output's format and nothing more: the conversion's
+// working room (several times the sound) is not kept with it. A file the mixer cannot decode
+// fails at loading, as before.
+TEST_F(AudioMixerTest, AnEffectHoldsItsFileUntilPlayedThenOnlyWhatItPlays) {
+    audiotest::WriteSineWav(dir_ / "mono.wav", 0.25, 440, 0.5, 22050);
+    audiotest::WriteText(dir_ / "broken.wav", "this is not a sound");
+    driver_.emplace("SDL_AUDIODRIVER", "dummy");
+    ASSERT_EQ(eng::AudioDevice::Open(eng::AudioBackend::Mixer), eng::AudioBackend::Mixer);
+    auto clip = eng::AudioClip::Load((dir_ / "mono.wav").string());
+    auto broken = eng::AudioClip::Load((dir_ / "broken.wav").string());
+    auto missing = eng::AudioClip::Load((dir_ / "missing.wav").string());
+    testing::internal::CaptureStderr();
+    eng::AudioDevice::WaitForLoads();
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(broken->failed());
+    EXPECT_TRUE(missing->failed());
+    ASSERT_TRUE(clip->ready()) << clip->error();
+    EXPECT_NEAR(clip->length(), 0.25, 0.005) << "known before the first play";
+    EXPECT_EQ(clip->bytesHeld(), fs::file_size(dir_ / "mono.wav"));
+    {
+        eng::Object owner("Voice");
+        auto* voice = owner.AddComponent<eng::AudioSource>();
+        voice->SetClip(clip);
+        voice->Play();
+        EXPECT_TRUE(voice->IsPlaying()) << "the first play starts at once";
+    }
+    ASSERT_TRUE(clip->chunk());
+    EXPECT_EQ(clip->bytesHeld(), size_t(clip->chunk()->alen)) << "the file goes once decoded";
+    const size_t frames = size_t(eng::AudioDevice::sampleRate()) / 4;  // a quarter second, resampled
+    const size_t bytes = clip->chunk()->alen;
+    const double expected = double(frames * 2 * sizeof(int16_t));
+    EXPECT_NEAR(double(bytes), expected, expected / 100) << "stereo 16-bit at the output rate";
+    EXPECT_LE(malloc_usable_size(clip->chunk()->abuf), bytes + 64);
+    EXPECT_NEAR(clip->length(), 0.25, 0.005);
+    clip.reset();
+    eng::AudioDevice::Close();
+}
+
 // A short track of our own, streamed: it is heard, it ends on its own, and looped it goes on.
 TEST_F(AudioMixerTest, AStreamedTrackPlaysLoopsAndEnds) {
     audiotest::WriteSineWav(dir_ / "short.wav", 0.3, 440, 0.5);
@@ -345,3 +386,73 @@ TEST(AudioDeviceTest, FallsBackToTheSilentBackendWhenNoDeviceOpensAndKeepsTheBoo
 }
 
 }  // namespace
+
+// The end of the process: a steady loud tone is taken down to silence along a short ramp (no
+// step, so no click), the device is given nothing but silence from then on, and only then does
+// the device say it is quiet. The next session is loud again.
+TEST_F(AudioMixerTest, FadingOutRampsToSilenceAndStaysSilent) {
+    audiotest::WriteSineWav(dir_ / "tone.wav", 1.0, 440, 0.9);
+    driver_.emplace("SDL_AUDIODRIVER", "disk");
+    diskFile_.emplace("SDL_DISKAUDIOFILE", (dir_ / "fade.raw").string());
+    ASSERT_EQ(eng::AudioDevice::Open(eng::AudioBackend::Mixer), eng::AudioBackend::Mixer);
+    auto clip = eng::AudioClip::Load((dir_ / "tone.wav").string());
+    eng::AudioDevice::WaitForLoads();
+    ASSERT_TRUE(clip->ready()) << clip->error();
+    {
+        eng::Object owner("Voice");
+        auto* voice = owner.AddComponent<eng::AudioSource>();
+        voice->SetClip(clip);
+        voice->SetLoop(true);
+        voice->Play();
+        Run(0.3);
+        EXPECT_FALSE(eng::AudioDevice::Silent()) << "a playing device is not quiet";
+        eng::AudioDevice::FadeOut();
+        EXPECT_TRUE(eng::AudioDevice::FadingOut());
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (!eng::AudioDevice::Silent() && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(eng::AudioDevice::Silent()) << "the fade never ended";
+        EXPECT_TRUE(voice->IsPlaying()) << "fading touches the bus, not the voices";
+        Run(0.15);
+    }
+    eng::AudioDevice::Close();
+
+    std::ifstream in(dir_ / "fade.raw", std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<int> s(bytes.size() / 2);
+    for (size_t i = 0; i < s.size(); ++i)
+        s[i] = int16_t(uint16_t(uint8_t(bytes[2 * i])) | uint16_t(uint8_t(bytes[2 * i + 1])) << 8);
+    ASSERT_GT(s.size(), size_t(2 * 44100 / 4));
+    size_t end = s.size();  // one past the last sample heard
+    while (end > 0 && s[end - 1] == 0) --end;
+    ASSERT_GT(end, size_t(2 * 4410)) << "the tone was never heard";
+    // Silence to the end: more than the 0.15 s mixed after the device went quiet, less a buffer.
+    EXPECT_GT(s.size() - end, size_t(2 * 4410)) << "sound went on after the device said it was quiet";
+    // The loudness of each millisecond (44 frames, stereo) before the end.
+    auto peakBefore = [&](double fromMs, double toMs) {
+        int peak = 0;
+        const size_t a = end - std::min(end, size_t(2 * std::lround(fromMs * 44.1)));
+        const size_t b = end - std::min(end, size_t(2 * std::lround(toMs * 44.1)));
+        for (size_t i = a; i < b; ++i) peak = std::max(peak, std::abs(s[i]));
+        return peak;
+    };
+    const int steady = peakBefore(100, 40);
+    ASSERT_GT(steady, 20000);
+    // A ramp of about 10 ms: half way down 5 ms before the end, nearly nothing in the last one.
+    EXPECT_GT(peakBefore(6, 4), steady / 4) << "the sound was cut, not faded";
+    EXPECT_LT(peakBefore(1, 0), steady / 6) << "the sound ended on a step";
+    EXPECT_GT(peakBefore(30, 20), steady * 9 / 10) << "the fade is short: the tone was loud 20 ms before";
+
+    // A new session starts loud, and a closed device is quiet.
+    EXPECT_FALSE(eng::AudioDevice::FadingOut());
+    EXPECT_TRUE(eng::AudioDevice::Silent());
+}
+
+TEST(AudioDeviceTest, TheSilentBackendIsQuietAtOnceAndIgnoresAFadeOut) {
+    eng::AudioDevice::Open(eng::AudioBackend::Null);
+    eng::AudioDevice::FadeOut();
+    EXPECT_FALSE(eng::AudioDevice::FadingOut());
+    EXPECT_TRUE(eng::AudioDevice::Silent());
+    EXPECT_FALSE(eng::AudioDevice::WritesFile());
+    eng::AudioDevice::Close();
+}

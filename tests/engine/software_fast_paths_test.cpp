@@ -32,6 +32,7 @@ struct Target {
     }
     ~Target() {
         renderer.reset();
+        Fonts::CloseAll();
         SDL_DestroyRenderer(sdl);
         SDL_FreeSurface(surface);
     }

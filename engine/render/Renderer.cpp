@@ -250,14 +250,18 @@ Vec2 Renderer::PictureSize(const Picture& p) {
 const Renderer::Scaled* Renderer::ScaledCopy(const Texture* tex, int w, int h) {
     if (w <= 0 || h <= 0 || w > 2048 || h > 2048) return nullptr;
     Scaled& s = scaled_[CopyKey(tex->sdl, w, h)];
+    const bool again = s.lastFrame != frame_;
     s.lastFrame = frame_;
     if (s.sdl) return &s;
     if (w == tex->width && h == tex->height) return nullptr;
-    // Only sizes that come back are worth a copy; a size seen once (mid-tween) is scaled live.
-    if (s.uses < 2) ++s.uses;
+    // Only sizes that come back in later frames are worth a copy; one seen a frame or two (mid-tween)
+    // is scaled live. The copy is started the second frame and taken from the third, so a frame
+    // seldom waits for it.
+    if (again && s.uses < 3) ++s.uses;
     if (s.uses < 2) return nullptr;
     auto name = textureNames_.find(tex->sdl);
     if (name == textureNames_.end()) return nullptr;
+    if (s.uses < 3) return Pictures::Scaled(name->second, w, h), nullptr;
     // A window scales live until the copy is made in the background; offscreen frames wait.
     auto got = SDL_RenderGetWindow(sdl_) ? Pictures::Scaled(name->second, w, h) : Pictures::ScaledNow(name->second, w, h);
     if (!got.pixels) return nullptr;

@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <vector>
+
 #include "TestWorld.h"
 #include "core/StartupCover.h"
 #include "engine/render/Fonts.h"
@@ -91,10 +93,10 @@ TEST(Pictures, APictureIsReadFromDiskOnceHoweverManySizesItIsDrawnAt) {
     Screen screen(200, 200, {200, 200});  // one pixel a canvas unit
     f.world.SetCanvasSize({200, 200});
     Image* img = Drawn(f.world, "ui/panel", {40, 20});
-    // Each size drawn twice, so the renderer keeps a copy of it.
+    // Each size drawn in three frames, so the renderer takes a copy of it.
     for (Vec2 size : {Vec2{40, 20}, Vec2{60, 30}, Vec2{90, 45}, Vec2{33, 17}, Vec2{120, 60}}) {
         img->obj().rect().sizeDelta = size;
-        for (int i = 0; i < 2; ++i) screen.renderer->DrawWorld(f.world);
+        for (int i = 0; i < 3; ++i) screen.renderer->DrawWorld(f.world);
         EXPECT_EQ(screen.Pixel(int(size.x / 2), 199 - int(size.y / 2)), 0xFF2040C0u) << size.x;
     }
     const auto st = Pictures::stats();
@@ -106,6 +108,49 @@ TEST(Pictures, APictureIsReadFromDiskOnceHoweverManySizesItIsDrawnAt) {
     ASSERT_TRUE(again.pixels);
     EXPECT_EQ(Pictures::stats().scaledCopies, copies);
     EXPECT_EQ(Pictures::stats().diskDecodes, 1);
+}
+
+// A copy at a new size is started in the background the second frame the size is drawn and
+// taken the third: the frame thread need not wait for it, and sizes a tween passes through,
+// or a picture drawn many times in one frame, start none.
+TEST(Pictures, ScaledCopiesAreMadeAheadOfTheFrameThatTakesThem) {
+    PictureFolder f;
+    f.Solid("ui/panel", 80, 40, 0xFF2040C0);
+    Screen screen(200, 200, {200, 200});
+    f.world.SetCanvasSize({200, 200});
+    std::vector<Image*> imgs;
+    for (int k = 0; k < 3; ++k) imgs.push_back(Drawn(f.world, "ui/panel", {50, 25}));
+    auto draw = [&] {
+        screen.renderer->DrawWorld(f.world);
+        SDL_RenderFlush(screen.sdl);
+    };
+    auto settled = [] {
+        Pictures::WaitIdle();
+        return Pictures::stats();
+    };
+    draw();  // decodes the picture itself
+    const auto start = settled();
+
+    // A size held for one frame at a time, as in a tween, is scaled live.
+    for (int step = 0; step < 6; ++step) {
+        for (Image* img : imgs) img->obj().rect().sizeDelta = {52.f + float(step) * 2, 26.f + float(step)};
+        draw();
+    }
+    EXPECT_EQ(settled().scaledCopies, start.scaledCopies) << "three draws of a size in one frame are one frame";
+
+    // Held still: the second frame starts the copy and does not wait for it.
+    for (Image* img : imgs) img->obj().rect().sizeDelta = {70, 35};
+    draw();
+    draw();
+    EXPECT_EQ(Pictures::stats().waits, start.waits) << "the copy is queued, not waited for";
+    EXPECT_EQ(settled().scaledCopies, start.scaledCopies + 1);
+    // The third takes it, made by then, and draws it.
+    draw();
+    draw();
+    const auto end = settled();
+    EXPECT_EQ(end.waits, start.waits);
+    EXPECT_EQ(end.scaledCopies, start.scaledCopies + 1);
+    EXPECT_EQ(screen.Pixel(35, 199 - 17), 0xFF2040C0u);
 }
 
 TEST(Pictures, AreKeptAtTheOutputsDensityAndShrinkWithoutDarkeningTheirEdges) {

@@ -446,10 +446,16 @@ static uint32_t NextCodepoint(const std::string& s, size_t& i) {
 
 float Renderer::MeasureText(const std::string& utf8, FontFace face, float size) {
     int px = std::max(4, int(std::lround(size * scale_)));
-    if (!Fonts::Get(face, px)) return 0;
-    GlyphAtlas& atlas = Atlas(face, px);
+    TTF_Font* font = Fonts::Get(face, px);
+    if (!font) return 0;
+    auto& advances = advances_[(uint64_t(face) << 32) | uint32_t(px)];
     int w = 0;
-    for (size_t i = 0; i < utf8.size();) w += atlas.Get(NextCodepoint(utf8, i)).advance;
+    for (size_t i = 0; i < utf8.size();) {
+        const uint32_t cp = NextCodepoint(utf8, i);
+        auto [it, fresh] = advances.try_emplace(cp, 0);
+        if (int a = 0; fresh && TTF_GlyphMetrics32(font, cp, nullptr, nullptr, nullptr, nullptr, &a) == 0) it->second = a;
+        w += it->second;
+    }
     return float(w) / scale_ * (size * scale_ / float(px));
 }
 

@@ -135,6 +135,8 @@ static void RunOfGame(benchmark::State& state, uint16_t gameId, bool draw, const
         const Pictures::Stats end = Pictures::stats();
         state.counters["picture_waits_after_countin"] = end.waits - atCountIn.waits;
         state.counters["decodes_after_countin"] = end.diskDecodes - atCountIn.diskDecodes;
+        // Pictures let go under the memory budget: one the run needs again is read once more.
+        state.counters["evictions_after_countin"] = end.evictions - atCountIn.evictions;
     }
     // The count-in starts 0.2 s into the scene; from there on no frame may wait for the disk.
     const size_t countIn = 12;

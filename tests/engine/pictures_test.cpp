@@ -223,6 +223,33 @@ TEST(Pictures, TheBudgetLetsTheLeastRecentlyUsedGoAndADrawAfterwardsStillShowsIt
     EXPECT_LE(Pictures::BytesHeld(), 2 * one);
 }
 
+// Over the budget, a copy at another size goes before a picture read from disk, however long
+// that picture has not been asked for: the copy is made again from memory, the picture would be
+// read again (a result page's, preloaded with its scene and first shown at the run's end).
+TEST(Pictures, OverTheBudgetCopiesGoBeforePicturesReadFromDisk) {
+    PictureFolder f;
+    f.Solid("a", 64, 64, 0xFFFF0000);
+    f.Solid("b", 64, 64, 0xFF00FF00);
+    const size_t one = 64 * 64 * 4, copy = 32 * 32 * 4;
+    Pictures::SetBudget(2 * one + copy + 100);
+    ASSERT_TRUE(Pictures::Get("a").pixels);
+    ASSERT_TRUE(Pictures::Get("b").pixels);
+    ASSERT_TRUE(Pictures::ScaledNow("a", 32, 32).pixels);
+    ASSERT_TRUE(Pictures::ScaledNow("b", 32, 32).pixels);  // one of the four has to go
+    EXPECT_EQ(Pictures::stats().evictions, 1);
+    EXPECT_LE(Pictures::BytesHeld(), 2 * one + copy + 100);
+    // a is the least recently used, and stays: the copy of it went.
+    ASSERT_TRUE(Pictures::Get("a").pixels);
+    ASSERT_TRUE(Pictures::Get("b").pixels);
+    EXPECT_EQ(Pictures::stats().diskDecodes, 2);
+    const int copies = Pictures::stats().scaledCopies;
+    ASSERT_TRUE(Pictures::ScaledNow("b", 32, 32).pixels);
+    EXPECT_EQ(Pictures::stats().scaledCopies, copies) << "the newer copy was kept";
+    ASSERT_TRUE(Pictures::ScaledNow("a", 32, 32).pixels);
+    EXPECT_EQ(Pictures::stats().scaledCopies, copies + 1) << "the older one is made again, from memory";
+    EXPECT_EQ(Pictures::stats().diskDecodes, 2);
+}
+
 TEST(Pictures, BuildingALayoutStartsItsPicturesDecodingBeforeTheFirstDraw) {
     PictureFolder f;
     f.Solid("cover/back", 40, 40, 0xFF101010);

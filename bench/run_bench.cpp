@@ -46,7 +46,8 @@ static double ThreadCpuMs() {
 // the share of the canvas drawn again a frame.
 // Every game folder with a template has its two benchmarks.
 // QUORREL_DRAW_EVERYTHING=1 draws every call of every frame, as the renderer did before it drew
-// less; QUORREL_FRAME_LOG=<folder> writes each run's frame times there (<game>.csv) for
+// less; QUORREL_FRAME_LOG=<folder> writes each run's frame times, the update's share and the picture
+// waits, copies and decodes of each frame there (<game>.csv) for
 // scripts/frame-plot.py.
 static void RunOfGame(benchmark::State& state, uint16_t gameId, bool draw, const std::string& folder) {
     Log::SetLevel(LogLevel::Warn);
@@ -56,6 +57,12 @@ static void RunOfGame(benchmark::State& state, uint16_t gameId, bool draw, const
     std::filesystem::create_directories(dir);
     std::vector<double> frameMs, playMs, physicsMs, cpuMs, playCpuMs;
     std::vector<std::pair<double, bool>> log;
+    // Per frame, for the log: the update's share, and what the frame asked of the picture cache.
+    struct FrameNote {
+        double updateMs = 0;
+        int waits = 0, copies = 0, decodes = 0;
+    };
+    std::vector<FrameNote> notes;
     double redrawn = 0;
     const char* everything = std::getenv("QUORREL_DRAW_EVERYTHING");
     for (auto _ : state) {
@@ -98,16 +105,22 @@ static void RunOfGame(benchmark::State& state, uint16_t gameId, bool draw, const
         cpuMs.clear();
         playCpuMs.clear();
         log.clear();
+        notes.clear();
         redrawn = 0;
         for (int frame = 0; frame < 60 * 120 && gm->gameState != GameState::Result; ++frame) {
             // The play scene is in place from the frame after the one that loaded it.
             const bool counting = ArcadeManager::Current() != nullptr;
             auto t0 = std::chrono::steady_clock::now();
             const double c0 = ThreadCpuMs();
+            const Pictures::Stats before = Pictures::stats();
             Input::BeginFrame();
             UI::DispatchPointer(world);
             world.Step(1 / 60.f);
+            const double updated = ThreadCpuMs() - c0;
             if (draw) renderer.DrawWorld(world);
+            const Pictures::Stats after = Pictures::stats();
+            notes.push_back({updated, after.waits - before.waits, after.scaledCopies - before.scaledCopies,
+                             after.diskDecodes - before.diskDecodes});
             frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
             if (frame == 11) atCountIn = Pictures::stats();
             cpuMs.push_back(ThreadCpuMs() - c0);
@@ -122,6 +135,8 @@ static void RunOfGame(benchmark::State& state, uint16_t gameId, bool draw, const
         const Pictures::Stats end = Pictures::stats();
         state.counters["picture_waits_after_countin"] = end.waits - atCountIn.waits;
         state.counters["decodes_after_countin"] = end.diskDecodes - atCountIn.diskDecodes;
+        // Pictures let go under the memory budget: one the run needs again is read once more.
+        state.counters["evictions_after_countin"] = end.evictions - atCountIn.evictions;
     }
     // The count-in starts 0.2 s into the scene; from there on no frame may wait for the disk.
     const size_t countIn = 12;
@@ -137,10 +152,11 @@ static void RunOfGame(benchmark::State& state, uint16_t gameId, bool draw, const
     if (const char* dir = std::getenv("QUORREL_FRAME_LOG"); dir && *dir) {
         std::filesystem::create_directories(dir);
         std::ofstream out(std::filesystem::path(dir) / (folder + (draw ? "" : "-update") + ".csv"));
-        out << "frame,ms,wall_ms,count_in_started\n";
+        out << "frame,ms,wall_ms,count_in_started,update_ms,picture_waits,scaled_copies,decodes\n";
         out << std::fixed;
         for (size_t i = 0; i < log.size(); ++i)
-            out << i << ',' << cpuMs[i] << ',' << log[i].first << ',' << int(log[i].second) << '\n';
+            out << i << ',' << cpuMs[i] << ',' << log[i].first << ',' << int(log[i].second) << ',' << notes[i].updateMs
+                << ',' << notes[i].waits << ',' << notes[i].copies << ',' << notes[i].decodes << '\n';
     }
     if (draw && !frameMs.empty()) state.counters["redrawn_share"] = redrawn / double(frameMs.size());
     std::sort(frameMs.begin(), frameMs.end());

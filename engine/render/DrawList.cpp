@@ -156,18 +156,25 @@ void Join(std::vector<PixelRect>& regions, size_t maxRegions) {
     }
 }
 
-void AddRegion(std::vector<PixelRect>& regions, const PixelRect& r, size_t maxRegions) {
-    if (r.empty()) return;
+// The region r went into.
+const PixelRect& AddRegion(std::vector<PixelRect>& regions, const PixelRect& r, size_t maxRegions) {
+    static const PixelRect none{};
+    if (r.empty()) return none;
     for (auto& have : regions)
-        if (have.contains(r)) return;
+        if (have.contains(r)) return have;
     for (auto& have : regions)
         if (!(have & r).empty() || WorthJoining(have, r)) {
             have = have | r;
-            return;
+            return have;
         }
     regions.push_back(r);
     // Many scattered changes: keep the list short while it grows, the final join tidies up.
-    if (regions.size() > maxRegions * 4) Join(regions, maxRegions);
+    if (regions.size() > maxRegions * 4) {
+        Join(regions, maxRegions);
+        for (auto& have : regions)
+            if (have.contains(r)) return have;
+    }
+    return regions.back();
 }
 
 }  // namespace
@@ -179,9 +186,15 @@ std::vector<PixelRect> ChangedRegions(const DrawList& before, const DrawList& no
     // the same calls in the same order in both frames, so it keeps its colour.
     const auto& a = before.ops;
     const auto& b = now.ops;
+    // Once one region holds the whole output (a backdrop that moved, a shake) every pixel is
+    // drawn again: the rest of the pairing cannot save any.
+    bool whole = false;
+    auto add = [&](const PixelRect& r) {
+        whole = whole || (AddRegion(regions, r, maxRegions).contains(output) && !output.empty());
+    };
     constexpr size_t kLookAhead = 48;
     size_t i = 0, j = 0;
-    while (i < a.size() && j < b.size()) {
+    while (i < a.size() && j < b.size() && !whole) {
         if (before.Same(a[i], now, b[j])) {
             ++i, ++j;
             continue;
@@ -193,18 +206,20 @@ std::vector<PixelRect> ChangedRegions(const DrawList& before, const DrawList& no
             else if (i + d < a.size() && before.Same(a[i + d], now, b[j])) skipA = d;
         }
         if (skipB) {
-            for (size_t k = 0; k < skipB; ++k) AddRegion(regions, b[j + k].bounds, maxRegions);
+            for (size_t k = 0; k < skipB; ++k) add(b[j + k].bounds);
             j += skipB;
         } else if (skipA) {
-            for (size_t k = 0; k < skipA; ++k) AddRegion(regions, a[i + k].bounds, maxRegions);
+            for (size_t k = 0; k < skipA; ++k) add(a[i + k].bounds);
             i += skipA;
         } else {
-            AddRegion(regions, a[i++].bounds, maxRegions);
-            AddRegion(regions, b[j++].bounds, maxRegions);
+            add(a[i++].bounds);
+            add(b[j++].bounds);
         }
     }
-    for (; i < a.size(); ++i) AddRegion(regions, a[i].bounds, maxRegions);
-    for (; j < b.size(); ++j) AddRegion(regions, b[j].bounds, maxRegions);
+    if (whole) return {output};
+    for (; i < a.size() && !whole; ++i) add(a[i].bounds);
+    for (; j < b.size() && !whole; ++j) add(b[j].bounds);
+    if (whole) return {output};
     for (auto& r : regions) r = r & output;
     regions.erase(std::remove_if(regions.begin(), regions.end(), [](const PixelRect& r) { return r.empty(); }),
                   regions.end());

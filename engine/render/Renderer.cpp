@@ -310,15 +310,19 @@ Vec2 Renderer::PictureSize(const Picture& p) {
 const Renderer::Scaled* Renderer::ScaledCopy(const Texture* tex, int w, int h) {
     if (w <= 0 || h <= 0 || w > 2048 || h > 2048) return nullptr;
     Scaled& s = scaled_[CopyKey(tex->key(), w, h)];
+    const bool again = s.lastFrame != frame_;
     s.lastFrame = frame_;
     s.owner = tex->key();
     if (s.sdl || s.soft) return &s;
     if (w == tex->width && h == tex->height) return nullptr;
-    // Only sizes that come back are worth a copy; a size seen once (mid-tween) is scaled live.
-    if (s.uses < 2) ++s.uses;
+    // Only sizes that come back in later frames are worth a copy; one seen a frame or two (mid-tween)
+    // is scaled live. The copy is started the second frame and taken from the third, so a frame
+    // seldom waits for it.
+    if (again && s.uses < 3) ++s.uses;
     if (s.uses < 2) return nullptr;
     auto name = textureNames_.find(tex->key());
     if (name == textureNames_.end()) return nullptr;
+    if (s.uses < 3) return Pictures::Scaled(name->second, w, h), nullptr;
     // A window scales live until the copy is made in the background; offscreen frames wait.
     auto got = SDL_RenderGetWindow(sdl_) ? Pictures::Scaled(name->second, w, h) : Pictures::ScaledNow(name->second, w, h);
     if (!got.pixels) return nullptr;
@@ -461,10 +465,16 @@ static uint32_t NextCodepoint(const std::string& s, size_t& i) {
 
 float Renderer::MeasureText(const std::string& utf8, FontFace face, float size) {
     int px = std::max(4, int(std::lround(size * scale_)));
-    if (!Fonts::Get(face, px)) return 0;
-    GlyphAtlas& atlas = Atlas(face, px);
+    TTF_Font* font = Fonts::Get(face, px);
+    if (!font) return 0;
+    auto& advances = advances_[(uint64_t(face) << 32) | uint32_t(px)];
     int w = 0;
-    for (size_t i = 0; i < utf8.size();) w += atlas.Get(NextCodepoint(utf8, i)).advance;
+    for (size_t i = 0; i < utf8.size();) {
+        const uint32_t cp = NextCodepoint(utf8, i);
+        auto [it, fresh] = advances.try_emplace(cp, 0);
+        if (int a = 0; fresh && TTF_GlyphMetrics32(font, cp, nullptr, nullptr, nullptr, nullptr, &a) == 0) it->second = a;
+        w += it->second;
+    }
     return float(w) / scale_ * (size * scale_ / float(px));
 }
 

@@ -186,6 +186,8 @@ private:
     SDL_Surface* target_ = nullptr;
     SDL_Surface* frameSurface_ = nullptr;  // what this frame draws into
     std::unordered_map<uint64_t, std::unique_ptr<GlyphAtlas>> atlases_;
+    // Glyph advances by face and pixel size: measuring needs no atlas (shrinking to fit tries many sizes).
+    std::unordered_map<uint64_t, std::unordered_map<uint32_t, int>> advances_;
     // Texts laid out in their boxes: the size they were shrunk to and their lines with widths.
     struct LaidOut {
         float size = 0;

@@ -253,15 +253,29 @@ struct Cache {
         e->inLru = true;
     }
 
-    // The least recently used go until the rest fit; the newest always stays.
+    // The least recently used go until the rest fit, copies at other sizes before pictures read
+    // from disk: whoever asked for a copy made its own texture of it, and one is made again from
+    // memory, while a picture preloaded for later (a result page) would be read again. The
+    // newest always stays.
     void Evict() {
+        for (auto it = lru.end(); bytes > budget && it != lru.begin();) {
+            --it;
+            if (!(*it)->path.empty() || it == lru.begin()) continue;
+            Entry* copy = *it;
+            it = lru.erase(it);
+            Drop(copy);
+        }
         while (bytes > budget && lru.size() > 1) {
             Entry* old = lru.back();
             lru.pop_back();
-            bytes -= old->pixels ? old->pixels->bytes() : 0;
-            ++stats.evictions;
-            entries.erase(old->key);
+            Drop(old);
         }
+    }
+
+    void Drop(Entry* e) {
+        bytes -= e->pixels ? e->pixels->bytes() : 0;
+        ++stats.evictions;
+        entries.erase(e->key);
     }
 
     void Enqueue(Entry* e, bool first) {

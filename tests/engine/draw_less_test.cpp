@@ -155,6 +155,60 @@ TEST(DrawList, ChangedRegionsHoldEveryChangeAndNothingElse) {
     EXPECT_TRUE(cut[0].contains({200, 200, 300, 300}));
 }
 
+// A backdrop that moved changes every pixel: the whole output is one region, however the calls
+// after it pair, and what did not change before it is not a region of its own.
+TEST(DrawList, AMovedBackdropMakesTheWholeOutputOneRegion) {
+    const PixelRect out{0, 0, 600, 1140};
+    auto list = [](float backX, float spriteY, bool extra) {
+        DrawList l;
+        DrawOp op;
+        op.clip = {0, 0, 600, 1140};
+        op.kind = DrawOp::Kind::Fill;
+        op.blend = SDL_BLENDMODE_NONE;
+        op.color = {1, 2, 3, 255};
+        op.dst = {0, 0, 600, 1140};
+        l.Add(op);
+        op.kind = DrawOp::Kind::Copy;
+        op.blend = SDL_BLENDMODE_BLEND;
+        op.texture = reinterpret_cast<SDL_Texture*>(0x1000);
+        op.color = {255, 255, 255, 255};
+        op.src = {0, 0, 720, 1400};
+        op.dst = {backX, -130, 720, 1400};
+        l.Add(op);
+        for (int k = 0; k < 30; ++k) {
+            op.texture = reinterpret_cast<SDL_Texture*>(0x2000);
+            op.src = {0, 0, 40, 40};
+            op.dst = {float(k % 10) * 60, spriteY + float(k / 10) * 300, 40, 40};
+            l.Add(op);
+        }
+        if (extra) {
+            op.dst = {500, 1000, 40, 40};
+            l.Add(op);
+        }
+        return l;
+    };
+    struct Case {
+        const char* what;
+        float backBefore, backNow, spriteBefore, spriteNow;
+        bool extraBefore, extraNow;
+    };
+    for (const Case& c : {Case{"the backdrop alone moved", -60, -65, 100, 100, false, false},
+                          Case{"it and every sprite moved", -60, -52, 100, 131, false, false},
+                          Case{"it moved and a sprite came", -60, -61, 100, 100, false, true},
+                          Case{"it moved and a sprite went", -60, -61, 100, 100, true, false}}) {
+        const auto regions = ChangedRegions(list(c.backBefore, c.spriteBefore, c.extraBefore),
+                                            list(c.backNow, c.spriteNow, c.extraNow), out, 12);
+        ASSERT_EQ(regions.size(), 1u) << c.what;
+        EXPECT_EQ(regions[0], out) << c.what;
+    }
+    // Still backdrop: only the sprites' places.
+    const auto still = ChangedRegions(list(-60, 100, false), list(-60, 131, false), out, 12);
+    int64_t area = 0;
+    for (auto& r : still) area += r.area();
+    EXPECT_LT(area, out.area() / 2);
+    EXPECT_TRUE(ChangedRegions(list(-60, 100, false), list(-60, 100, false), out, 12).empty());
+}
+
 TEST(DrawList, CallsUnderAnOpaqueOneAreLeftOut) {
     DrawList l;
     auto add = [&](DrawOp::Kind kind, SDL_FRect dst, Uint8 a, SDL_BlendMode mode = SDL_BLENDMODE_BLEND) {
@@ -242,6 +296,50 @@ TEST(DrawLess, ScrollListUnderAShadeMatchesDrawingEverything) {
         twin.Draw(world);
     }
     twin.ExpectSaved(0.75);
+}
+
+// A shaking backdrop (every pixel changes) in turns with a still one, under sprites that move,
+// a turned one among them, and a bar that fills: the whole frame and its parts drawn again in turn.
+TEST(DrawLess, AShakingBackdropInTurnsWithAStillOneMatchesDrawingEverything) {
+    Resources::SetRoots({QUORREL_CONTENT_BUILD_DIR, QUORREL_CONTENT_SOURCE_DIR});
+    World world;
+    world.SetCanvasSize({600, 1140});
+    Object* canvas = world.CreateRoot("Canvas");
+    canvas->rect().sizeDelta = {600, 1140};
+    Object* back = canvas->AddChild("Backdrop");
+    back->rect().sizeDelta = {720, 1400};
+    back->AddComponent<Image>()->picture = {"cover/background"};
+    std::vector<Object*> sprites;
+    for (int i = 0; i < 8; ++i) {
+        Object* o = canvas->AddChild("Sprite");
+        o->rect().sizeDelta = {90, 60};
+        o->rect().anchoredPosition = {-220.f + float(i) * 60, -300.f + float(i) * 70};
+        o->AddComponent<Image>()->picture = {i % 2 ? "ui/button_green" : "ui/button_blue"};
+        sprites.push_back(o);
+    }
+    Object* bar = canvas->AddChild("Bar");
+    bar->rect().sizeDelta = {260, 18};
+    bar->rect().anchoredPosition = {0, 480};
+    auto* fill = bar->AddComponent<Image>();
+    fill->picture = {"play/trophy_bar_fill"};
+    fill->fillMethod = FillMethod::Horizontal;
+
+    Twin twin("shake");
+    for (int frame = 0; frame < 120; ++frame) {
+        // Shakes in bursts of ten frames, whole pixels and fractions.
+        const bool shaking = (frame / 10) % 2 == 0;
+        back->rect().anchoredPosition = shaking ? Vec2{float((frame * 7) % 11) - 5.f, float((frame * 5) % 9) * 0.5f - 2.f}
+                                                : Vec2{0, 0};
+        for (size_t i = 0; i < sprites.size(); ++i) {
+            if ((frame + int(i)) % 3 == 0) sprites[i]->rect().anchoredPosition.y += 9.f;
+            if (i == 3) sprites[i]->rect().localRotation = float(frame) * 4.f;
+        }
+        fill->fillAmount = float(frame % 60) / 60.f;
+        world.Step(1 / 60.f);
+        twin.Draw(world);
+    }
+    EXPECT_EQ(twin.differing, 0);
+    EXPECT_LT(double(twin.redrawn) / double(twin.whole), 0.9) << "the still frames draw less";
 }
 
 // The menu as the game runs it, while the experience bar fills and rewards fly, then over its

@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <vector>
+
 #include "TestWorld.h"
 #include "core/StartupCover.h"
 #include "engine/render/Fonts.h"
@@ -91,10 +93,10 @@ TEST(Pictures, APictureIsReadFromDiskOnceHoweverManySizesItIsDrawnAt) {
     Screen screen(200, 200, {200, 200});  // one pixel a canvas unit
     f.world.SetCanvasSize({200, 200});
     Image* img = Drawn(f.world, "ui/panel", {40, 20});
-    // Each size drawn twice, so the renderer keeps a copy of it.
+    // Each size drawn in three frames, so the renderer takes a copy of it.
     for (Vec2 size : {Vec2{40, 20}, Vec2{60, 30}, Vec2{90, 45}, Vec2{33, 17}, Vec2{120, 60}}) {
         img->obj().rect().sizeDelta = size;
-        for (int i = 0; i < 2; ++i) screen.renderer->DrawWorld(f.world);
+        for (int i = 0; i < 3; ++i) screen.renderer->DrawWorld(f.world);
         EXPECT_EQ(screen.Pixel(int(size.x / 2), 199 - int(size.y / 2)), 0xFF2040C0u) << size.x;
     }
     const auto st = Pictures::stats();
@@ -106,6 +108,49 @@ TEST(Pictures, APictureIsReadFromDiskOnceHoweverManySizesItIsDrawnAt) {
     ASSERT_TRUE(again.pixels);
     EXPECT_EQ(Pictures::stats().scaledCopies, copies);
     EXPECT_EQ(Pictures::stats().diskDecodes, 1);
+}
+
+// A copy at a new size is started in the background the second frame the size is drawn and
+// taken the third: the frame thread need not wait for it, and sizes a tween passes through,
+// or a picture drawn many times in one frame, start none.
+TEST(Pictures, ScaledCopiesAreMadeAheadOfTheFrameThatTakesThem) {
+    PictureFolder f;
+    f.Solid("ui/panel", 80, 40, 0xFF2040C0);
+    Screen screen(200, 200, {200, 200});
+    f.world.SetCanvasSize({200, 200});
+    std::vector<Image*> imgs;
+    for (int k = 0; k < 3; ++k) imgs.push_back(Drawn(f.world, "ui/panel", {50, 25}));
+    auto draw = [&] {
+        screen.renderer->DrawWorld(f.world);
+        SDL_RenderFlush(screen.sdl);
+    };
+    auto settled = [] {
+        Pictures::WaitIdle();
+        return Pictures::stats();
+    };
+    draw();  // decodes the picture itself
+    const auto start = settled();
+
+    // A size held for one frame at a time, as in a tween, is scaled live.
+    for (int step = 0; step < 6; ++step) {
+        for (Image* img : imgs) img->obj().rect().sizeDelta = {52.f + float(step) * 2, 26.f + float(step)};
+        draw();
+    }
+    EXPECT_EQ(settled().scaledCopies, start.scaledCopies) << "three draws of a size in one frame are one frame";
+
+    // Held still: the second frame starts the copy and does not wait for it.
+    for (Image* img : imgs) img->obj().rect().sizeDelta = {70, 35};
+    draw();
+    draw();
+    EXPECT_EQ(Pictures::stats().waits, start.waits) << "the copy is queued, not waited for";
+    EXPECT_EQ(settled().scaledCopies, start.scaledCopies + 1);
+    // The third takes it, made by then, and draws it.
+    draw();
+    draw();
+    const auto end = settled();
+    EXPECT_EQ(end.waits, start.waits);
+    EXPECT_EQ(end.scaledCopies, start.scaledCopies + 1);
+    EXPECT_EQ(screen.Pixel(35, 199 - 17), 0xFF2040C0u);
 }
 
 TEST(Pictures, AreKeptAtTheOutputsDensityAndShrinkWithoutDarkeningTheirEdges) {
@@ -176,6 +221,33 @@ TEST(Pictures, TheBudgetLetsTheLeastRecentlyUsedGoAndADrawAfterwardsStillShowsIt
     EXPECT_EQ(screen.Pixel(32, 32), 0xFF00FF00u);
     EXPECT_EQ(Pictures::stats().diskDecodes, 4);
     EXPECT_LE(Pictures::BytesHeld(), 2 * one);
+}
+
+// Over the budget, a copy at another size goes before a picture read from disk, however long
+// that picture has not been asked for: the copy is made again from memory, the picture would be
+// read again (a result page's, preloaded with its scene and first shown at the run's end).
+TEST(Pictures, OverTheBudgetCopiesGoBeforePicturesReadFromDisk) {
+    PictureFolder f;
+    f.Solid("a", 64, 64, 0xFFFF0000);
+    f.Solid("b", 64, 64, 0xFF00FF00);
+    const size_t one = 64 * 64 * 4, copy = 32 * 32 * 4;
+    Pictures::SetBudget(2 * one + copy + 100);
+    ASSERT_TRUE(Pictures::Get("a").pixels);
+    ASSERT_TRUE(Pictures::Get("b").pixels);
+    ASSERT_TRUE(Pictures::ScaledNow("a", 32, 32).pixels);
+    ASSERT_TRUE(Pictures::ScaledNow("b", 32, 32).pixels);  // one of the four has to go
+    EXPECT_EQ(Pictures::stats().evictions, 1);
+    EXPECT_LE(Pictures::BytesHeld(), 2 * one + copy + 100);
+    // a is the least recently used, and stays: the copy of it went.
+    ASSERT_TRUE(Pictures::Get("a").pixels);
+    ASSERT_TRUE(Pictures::Get("b").pixels);
+    EXPECT_EQ(Pictures::stats().diskDecodes, 2);
+    const int copies = Pictures::stats().scaledCopies;
+    ASSERT_TRUE(Pictures::ScaledNow("b", 32, 32).pixels);
+    EXPECT_EQ(Pictures::stats().scaledCopies, copies) << "the newer copy was kept";
+    ASSERT_TRUE(Pictures::ScaledNow("a", 32, 32).pixels);
+    EXPECT_EQ(Pictures::stats().scaledCopies, copies + 1) << "the older one is made again, from memory";
+    EXPECT_EQ(Pictures::stats().diskDecodes, 2);
 }
 
 TEST(Pictures, BuildingALayoutStartsItsPicturesDecodingBeforeTheFirstDraw) {

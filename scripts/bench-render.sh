@@ -28,7 +28,7 @@ run() {  # name binary [env...]
   env "$@" "$bin" --benchmark_filter="$FILTER" --benchmark_format=json --benchmark_out="$OUT/$name.json" \
     --benchmark_out_format=json >/dev/null 2>"$OUT/$name.log"
 }
-if [ -n "${BEFORE:-}" ]; then run before "$BEFORE"; fi
+if [ -n "${BEFORE:-}" ]; then run before "$BEFORE" QUORREL_FRAME_LOG="$OUT/frames-before"; fi
 run after "$AFTER" QUORREL_FRAME_LOG="$OUT/frames"
 # The same binary drawing every call of every frame, for the plot.
 QUORREL_DRAW_EVERYTHING=1 QUORREL_FRAME_LOG="$OUT/frames-everything" \
@@ -81,6 +81,9 @@ for label, b, a in rows:
 PY
 g1=$(ls "$OUT"/frames/g1_*.csv | grep -v update | head -1)
 g1e=$(ls "$OUT"/frames-everything/g1_*.csv | grep -v update | head -1)
+# Against the other build when it writes frame logs too, else against drawing every call.
+g1b=$(ls "$OUT"/frames-before/g1_*.csv 2>/dev/null | grep -v update | head -1 || true)
+if [ -n "$g1b" ]; then other="before=$g1b"; else other="draws every call=$g1e"; fi
 "$PY" scripts/frame-plot.py docs/frame-times-g1.png "G1 run, software renderer, update + draw per frame" \
-  "draws less=$g1" "draws every call=$g1e"
+  "this build=$g1" "$other"
 echo "plot: docs/frame-times-g1.png"

@@ -371,10 +371,81 @@ __attribute__((target("ssse3"))) void SampleRowSsse3(const SoftImage& img, int64
 }
 const bool kCpuSsse3 = (__builtin_cpu_init(), __builtin_cpu_supports("ssse3"));
 bool kHasSsse3 = kCpuSsse3;
+const bool kCpuAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+bool kHasAvx2 = kCpuAvx2;
+
+// Eight pixels at a time with AVX2: the texel pairs of each pixel gathered, both columns mixed
+// down with byte multiply-adds, then across; the same arithmetic as the SSSE3 row, so the
+// same pixels.
+// Two pixels, one a lane: their texels top and bottom side by side, the weights of the pixels
+// `sel` picks.
+__attribute__((target("avx2"))) inline __m256i MixTwo(__m256i tb, __m256i wy, __m256i wx, __m256i sel, __m256i pairUp,
+                                                        __m256i round) {
+    const __m256i col = _mm256_maddubs_epi16(tb, _mm256_permutevar8x32_epi32(wy, sel));
+    const __m256i px = _mm256_madd_epi16(_mm256_shuffle_epi8(col, pairUp), _mm256_permutevar8x32_epi32(wx, sel));
+    return _mm256_srli_epi32(_mm256_add_epi32(px, round), 12);
+}
+__attribute__((target("avx2"))) inline __m128i MixFour(__m256i top, __m256i bottom, __m256i wy, __m256i wx) {
+    const __m256i pairUp = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15, 0, 1, 8, 9, 2, 3,
+                                            10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
+    const __m256i round = _mm256_set1_epi32(2048);
+    // Lanes hold pixels (0, 2) in the low halves' order and (1, 3) in the high.
+    const __m256i lo = _mm256_unpacklo_epi8(top, bottom), hi = _mm256_unpackhi_epi8(top, bottom);
+    const __m256i p02 = MixTwo(lo, wy, wx, _mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2), pairUp, round);
+    const __m256i p13 = MixTwo(hi, wy, wx, _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3), pairUp, round);
+    const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(p02, p13), _mm256_setzero_si256());
+    // Pixels 0, 1 sit in the low quarter, 2, 3 in the third.
+    return _mm256_castsi256_si128(_mm256_permute4x64_epi64(bytes, 0x08));
+}
+
+__attribute__((target("avx2"))) void SampleRowAvx2(const SoftImage& img, int64_t u, int64_t v, int64_t du, int64_t dv,
+                                                     int n, uint32_t* out) {
+    const int tw = img.width(), th = img.height();
+    const uint32_t* pm = img.premultipliedRow(0);
+    const auto* base = reinterpret_cast<const long long*>(pm);
+    const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i maxX = _mm256_set1_epi32(tw - 1), maxY = _mm256_set1_epi32(th - 1), none = _mm256_set1_epi32(-1);
+    const __m256i stride = _mm256_set1_epi32(tw), sixtyFour = _mm256_set1_epi32(64), six = _mm256_set1_epi32(0x3F);
+    int i = 0;
+    // 16.16 positions fit 32-bit lanes for pictures up to 32,767 texels a side.
+    const bool fits = tw < 32768 && th < 32768 && std::llabs(du) < (int64_t(1) << 27) && std::llabs(dv) < (int64_t(1) << 27);
+    for (; fits && i + 8 <= n; i += 8, u += 8 * du, v += 8 * dv) {
+        if (std::llabs(u) >= (int64_t(1) << 30) || std::llabs(v) >= (int64_t(1) << 30)) break;
+        const __m256i uv = _mm256_add_epi32(_mm256_set1_epi32(int(u)), _mm256_mullo_epi32(steps, _mm256_set1_epi32(int(du))));
+        const __m256i vv = _mm256_add_epi32(_mm256_set1_epi32(int(v)), _mm256_mullo_epi32(steps, _mm256_set1_epi32(int(dv))));
+        const __m256i tx = _mm256_srai_epi32(uv, 16), ty = _mm256_srai_epi32(vv, 16);
+        const __m256i inside = _mm256_and_si256(
+            _mm256_and_si256(_mm256_cmpgt_epi32(tx, none), _mm256_cmpgt_epi32(maxX, tx)),
+            _mm256_and_si256(_mm256_cmpgt_epi32(ty, none), _mm256_cmpgt_epi32(maxY, ty)));
+        if (uint32_t(_mm256_movemask_epi8(inside)) != 0xFFFFFFFFu) {
+            SampleRowSsse3(img, u, v, du, dv, 8, out + i);  // at the picture's edge
+            continue;
+        }
+        const __m256i idx = _mm256_add_epi32(_mm256_mullo_epi32(ty, stride), tx);
+        const __m256i below = _mm256_add_epi32(idx, stride);
+        const __m256i fy = _mm256_and_si256(_mm256_srai_epi32(vv, 10), six), fx = _mm256_and_si256(_mm256_srai_epi32(uv, 10), six);
+        // (64 − f, f) as byte pairs for the columns, as 16-bit pairs across.
+        const __m256i wy16 = _mm256_or_si256(_mm256_slli_epi32(fy, 8), _mm256_sub_epi32(sixtyFour, fy));
+        const __m256i wy = _mm256_or_si256(wy16, _mm256_slli_epi32(wy16, 16));
+        const __m256i wx = _mm256_or_si256(_mm256_slli_epi32(fx, 16), _mm256_sub_epi32(sixtyFour, fx));
+        const __m256i t0 = _mm256_i32gather_epi64(base, _mm256_castsi256_si128(idx), 4);
+        const __m256i b0 = _mm256_i32gather_epi64(base, _mm256_castsi256_si128(below), 4);
+        const __m256i t1 = _mm256_i32gather_epi64(base, _mm256_extracti128_si256(idx, 1), 4);
+        const __m256i b1 = _mm256_i32gather_epi64(base, _mm256_extracti128_si256(below, 1), 4);
+        const __m256i wyLo = _mm256_permutevar8x32_epi32(wy, _mm256_setr_epi32(0, 1, 2, 3, 0, 1, 2, 3));
+        const __m256i wxLo = _mm256_permutevar8x32_epi32(wx, _mm256_setr_epi32(0, 1, 2, 3, 0, 1, 2, 3));
+        const __m256i wyHi = _mm256_permutevar8x32_epi32(wy, _mm256_setr_epi32(4, 5, 6, 7, 4, 5, 6, 7));
+        const __m256i wxHi = _mm256_permutevar8x32_epi32(wx, _mm256_setr_epi32(4, 5, 6, 7, 4, 5, 6, 7));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), MixFour(t0, b0, wyLo, wxLo));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 4), MixFour(t1, b1, wyHi, wxHi));
+    }
+    if (i < n) SampleRowSsse3(img, u, v, du, dv, n - i, out + i);
+}
 #endif
 
 void SampleRow(const SoftImage& img, int64_t u, int64_t v, int64_t du, int64_t dv, int n, uint32_t* out) {
 #if defined(QUORREL_AVX2)
+    if (kHasAvx2) return SampleRowAvx2(img, u, v, du, dv, n, out);
     if (kHasSsse3) return SampleRowSsse3(img, u, v, du, dv, n, out);
 #endif
     SampleRowPlain(img, u, v, du, dv, n, out);
@@ -464,8 +535,6 @@ __attribute__((target("avx2"))) void BlendRowPremultipliedAvx2(uint32_t* d, cons
     if (!m.plain()) return BlendRowPremultipliedSse2(d, s, n, m);  // tinted turned pictures are few
     BlendRowAvx2<false, true>(d, s, n, m);
 }
-const bool kCpuAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
-bool kHasAvx2 = kCpuAvx2;
 #endif
 
 void BlendRowPremultiplied(uint32_t* d, const uint32_t* s, int n, const Mod& m) {

@@ -16,15 +16,11 @@
 #include <vector>
 
 #include "tests/support/ChildEnv.h"
+#include "tests/support/Files.h"
 
 namespace saveproc {
 
 namespace fs = std::filesystem;
-
-inline std::string ReadText(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-}
 
 inline void WriteText(const fs::path& p, const std::string& s) {
     std::ofstream(p, std::ios::binary | std::ios::trunc) << s;
@@ -34,19 +30,11 @@ inline void WriteText(const fs::path& p, const std::string& s) {
 class Process {
 public:
     Process(const std::string& exe, std::vector<std::string> args, const fs::path& out, const fs::path& err) {
-        args.insert(args.begin(), exe);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::vector<std::string> env = ChildEnvironment();
-        std::vector<char*> envp;
-        for (auto& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = 0;
+        pid_ = SpawnChild(exe, std::move(args), &actions);
         posix_spawn_file_actions_destroy(&actions);
     }
     ~Process() { Kill(); }
@@ -91,7 +79,7 @@ private:
 inline std::optional<nlohmann::json> Dump(const fs::path& file, const fs::path& scratch) {
     Process tool(QUORREL_SAVE_EXE, {"dump", file.string()}, scratch / "dump.out", scratch / "dump.err");
     if (tool.Wait() != 0) return std::nullopt;
-    auto j = nlohmann::json::parse(ReadText(scratch / "dump.out"), nullptr, false);
+    auto j = nlohmann::json::parse(Slurp(scratch / "dump.out"), nullptr, false);
     if (j.is_discarded()) return std::nullopt;
     return j;
 }

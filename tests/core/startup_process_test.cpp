@@ -32,16 +32,6 @@ class Child {
 public:
     Child(const std::string& exe, std::vector<std::string> args, const fs::path& errFile,
           std::optional<fs::path> outFile = std::nullopt) {
-        args.insert(args.begin(), exe);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-
-        std::vector<std::string> env = ChildEnvironment();
-        std::vector<char*> envp;
-        for (auto& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         int out[2] = {-1, -1};
@@ -53,7 +43,8 @@ public:
             posix_spawn_file_actions_addclose(&actions, out[0]);
         }
         posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        EXPECT_EQ(posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()), 0) << exe;
+        pid_ = SpawnChild(exe, std::move(args), &actions);
+        EXPECT_GT(pid_, 0) << exe;
         posix_spawn_file_actions_destroy(&actions);
         if (!outFile) {
             close(out[1]);

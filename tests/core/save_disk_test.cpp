@@ -83,23 +83,32 @@ protected:
     std::map<std::string, std::string> Files() {
         std::map<std::string, std::string> out;
         for (auto& e : fs::directory_iterator(data))
-            if (e.path().filename() != "filler") out[e.path().filename().string()] = ReadText(e.path());
+            if (e.path().filename() != "filler") out[e.path().filename().string()] = Slurp(e.path());
         return out;
     }
 
     uint64_t Games(const json& record) { return record.value("totalGamesPlayed", uint64_t(0)); }
+
+    // A fresh folder after two runs, with a good save and backup (or the save spoilt): its files,
+    // and the record the game will start from.
+    void TwoRuns(bool unreadable, std::map<std::string, std::string>& files, json& record) {
+        for (auto& e : fs::directory_iterator(data)) fs::remove_all(e.path());
+        ASSERT_EQ(Play(1), 0) << Slurp(dir / "game.err");
+        ASSERT_EQ(Play(2), 0) << Slurp(dir / "game.err");
+        if (unreadable) WriteText(data / "quorrel", "not a save");
+        files = Files();
+        auto good = Loadable(data, dir);
+        ASSERT_TRUE(good);
+        record = *good;
+    }
 };
 
 TEST_F(SmallDisk, AFullDiskInRecoveryOrSavingKeepsTheGoodCopiesTellsThePlayerAndSavesOnceThereIsRoom) {
     for (bool unreadable : {false, true}) {
         SCOPED_TRACE(unreadable ? "an unreadable save and a good backup" : "a good save and backup");
-        for (auto& e : fs::directory_iterator(data)) fs::remove_all(e.path());
-        ASSERT_EQ(Play(1), 0) << ReadText(dir / "game.err");
-        ASSERT_EQ(Play(2), 0) << ReadText(dir / "game.err");
-        if (unreadable) WriteText(data / "quorrel", "not a save");
-        const auto before = Files();
-        auto good = Loadable(data, dir);
-        ASSERT_TRUE(good);
+        std::map<std::string, std::string> before;
+        json good;
+        ASSERT_NO_FATAL_FAILURE(TwoRuns(unreadable, before, good));
         const fs::path filler = Fill();
 
         // The start-up's save fails on the full disk; room is made once the player has been told.
@@ -111,7 +120,7 @@ TEST_F(SmallDisk, AFullDiskInRecoveryOrSavingKeepsTheGoodCopiesTellsThePlayerAnd
             fs::remove(filler);
             freed = true;
         });
-        ASSERT_EQ(rc, 0) << ReadText(dir / "game.err");
+        ASSERT_EQ(rc, 0) << Slurp(dir / "game.err");
         ASSERT_TRUE(freed) << "no save failed on the full disk";
         auto events = LastEvents();
         auto failed = Named(events, "save.failed");
@@ -132,7 +141,7 @@ TEST_F(SmallDisk, AFullDiskInRecoveryOrSavingKeepsTheGoodCopiesTellsThePlayerAnd
         // Nothing lost: the record has the backup's progress (or the save's) and this run too.
         auto after = Dump(data / "quorrel", dir);
         ASSERT_TRUE(after);
-        EXPECT_EQ(Games(*after), Games(*good) + 1);
+        EXPECT_EQ(Games(*after), Games(good) + 1);
         EXPECT_TRUE(Dump(data / "quorrel.bak", dir)) << "a good backup beside it";
     }
 }
@@ -140,13 +149,9 @@ TEST_F(SmallDisk, AFullDiskInRecoveryOrSavingKeepsTheGoodCopiesTellsThePlayerAnd
 TEST_F(SmallDisk, AReadOnlyFolderKeepsEveryFileTellsThePlayerAndPlayGoesOn) {
     for (bool unreadable : {false, true}) {
         SCOPED_TRACE(unreadable ? "an unreadable save and a good backup" : "a good save and backup");
-        for (auto& e : fs::directory_iterator(data)) fs::remove_all(e.path());
-        ASSERT_EQ(Play(1), 0) << ReadText(dir / "game.err");
-        ASSERT_EQ(Play(2), 0) << ReadText(dir / "game.err");
-        if (unreadable) WriteText(data / "quorrel", "not a save");
-        const auto before = Files();
-        auto good = Loadable(data, dir);
-        ASSERT_TRUE(good);
+        std::map<std::string, std::string> before;
+        json good;
+        ASSERT_NO_FATAL_FAILURE(TwoRuns(unreadable, before, good));
 
         ASSERT_EQ(mount(nullptr, data.c_str(), nullptr, MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr), 0)
             << std::strerror(errno);
@@ -156,17 +161,17 @@ TEST_F(SmallDisk, AReadOnlyFolderKeepsEveryFileTellsThePlayerAndPlayGoesOn) {
         WriteText(dir / "look.txt", "frames 10\ndump " + (dir / "tree.json").string() + "\n");
         int looked = Play(3, {}, {"--script", (dir / "look.txt").string()});
         ASSERT_EQ(mount(nullptr, data.c_str(), nullptr, MS_REMOUNT | MS_NOSUID | MS_NODEV, nullptr), 0) << std::strerror(errno);
-        ASSERT_EQ(looked, 0) << ReadText(dir / "game.err");
+        ASSERT_EQ(looked, 0) << Slurp(dir / "game.err");
         bool noticeShown = false;
         std::function<void(const json&)> find = [&](const json& o) {
             if (o.value("active", false) && o.value("text", "").find("Your progress is kept") != std::string::npos) noticeShown = true;
             if (o.value("active", false) && o.contains("children"))
                 for (auto& c : o["children"]) find(c);
         };
-        const json tree = json::parse(ReadText(dir / "tree.json"));
+        const json tree = json::parse(Slurp(dir / "tree.json"));
         for (auto& root : tree["roots"]) find(root);
         EXPECT_TRUE(noticeShown) << "the notice is on screen";
-        ASSERT_EQ(rc, 0) << ReadText(dir / "game.err");
+        ASSERT_EQ(rc, 0) << Slurp(dir / "game.err");
         auto failed = Named(events, "save.failed");
         ASSERT_FALSE(failed.empty());
         EXPECT_TRUE(failed[0].value("told", false));
@@ -176,11 +181,11 @@ TEST_F(SmallDisk, AReadOnlyFolderKeepsEveryFileTellsThePlayerAndPlayGoesOn) {
         EXPECT_EQ(Files(), before) << "not a file changed";
 
         // Writable again: the next start saves, from the good record.
-        ASSERT_EQ(Play(4), 0) << ReadText(dir / "game.err");
+        ASSERT_EQ(Play(4), 0) << Slurp(dir / "game.err");
         EXPECT_TRUE(Named(LastEvents(), "save.failed").empty());
         auto after = Dump(data / "quorrel", dir);
         ASSERT_TRUE(after);
-        EXPECT_EQ(Games(*after), Games(*good) + 1);
+        EXPECT_EQ(Games(*after), Games(good) + 1);
     }
 }
 

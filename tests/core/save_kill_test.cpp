@@ -105,7 +105,7 @@ void Chain(int chain, int kills, const fs::path& root, Tally& tally) {
         Process game(QUORREL_GAME_EXE, GameArgs(data, events, 1), dir / "game.out", dir / "game.err");
         while (!game.Poll()) changesPerRun += int(w.Next(20).size());
         changesPerRun += int(w.Next(0).size());
-        if (game.Wait() != 0) return fail(0, "the first run failed: " + ReadText(dir / "game.err"));
+        if (game.Wait() != 0) return fail(0, "the first run failed: " + Slurp(dir / "game.err"));
     }
     const auto runLength = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - began);
     auto first = Loadable(data, dir);
@@ -130,7 +130,7 @@ void Chain(int chain, int kills, const fs::path& root, Tally& tally) {
         switch (start) {
         case Start::Unreadable: {
             // Half of the save, or bytes that were never one.
-            std::string bytes = ReadText(data / "quorrel");
+            std::string bytes = Slurp(data / "quorrel");
             std::string bad = rng() % 2 && bytes.size() > 40 ? bytes.substr(0, bytes.size() / 2) + "#" + std::to_string(run)
                                                              : "not a save, run " + std::to_string(run);
             Replace(data / "quorrel", bad);
@@ -143,7 +143,7 @@ void Chain(int chain, int kills, const fs::path& root, Tally& tally) {
             floor = Progress::Of(*bak);
             break;
         case Start::TornTemporaries:
-            Replace(data / "quorrel.tmp", ReadText(data / "quorrel").substr(0, 100));
+            Replace(data / "quorrel.tmp", Slurp(data / "quorrel").substr(0, 100));
             Replace(data / "quorrel.bak.tmp", "torn");
             break;
         case Start::AsLeft: break;
@@ -180,7 +180,7 @@ void Chain(int chain, int kills, const fs::path& root, Tally& tally) {
                     break;
                 }
             }
-            if (!killed && game.Wait() != 0) return fail(run, "the game failed: " + ReadText(dir / "game.err"));
+            if (!killed && game.Wait() != 0) return fail(run, "the game failed: " + Slurp(dir / "game.err"));
         }
 
         std::string phase;
@@ -216,7 +216,7 @@ void Chain(int chain, int kills, const fs::path& root, Tally& tally) {
         int copies = 0;
         for (auto& e : fs::directory_iterator(data)) {
             const std::string name = e.path().filename().string();
-            if (name == "quorrel" || name.starts_with("quorrel.unreadable-")) files.insert(ReadText(e.path()));
+            if (name == "quorrel" || name.starts_with("quorrel.unreadable-")) files.insert(Slurp(e.path()));
             copies += name.starts_with("quorrel.unreadable-");
         }
         for (auto& bad : unreadable)
@@ -263,7 +263,7 @@ protected:
         fs::create_directories(data);
         if (!fs::exists("/usr/bin/strace")) GTEST_SKIP() << "skipped: no strace to stop the game at a given call";
         Process probe("/usr/bin/strace", {"-f", "-qq", "-o", "/dev/null", "/bin/true"}, dir / "probe.out", dir / "probe.err");
-        if (probe.Wait() != 0) GTEST_SKIP() << "skipped: strace cannot trace here: " << ReadText(dir / "probe.err");
+        if (probe.Wait() != 0) GTEST_SKIP() << "skipped: strace cannot trace here: " << Slurp(dir / "probe.err");
     }
     void TearDown() override { fs::remove_all(dir); }
 
@@ -284,10 +284,10 @@ protected:
 TEST_F(SaveKillEachStep, ARecoveryKilledAtEachCallLosesNothingAndTheNextStartFindsTheRecord) {
     {
         Process game(QUORREL_GAME_EXE, GameArgs(data, dir / "events.jsonl", 1), dir / "game.out", dir / "game.err");
-        ASSERT_EQ(game.Wait(), 0) << ReadText(dir / "game.err");
+        ASSERT_EQ(game.Wait(), 0) << Slurp(dir / "game.err");
     }
     std::map<std::string, std::string> base;
-    for (auto& e : fs::directory_iterator(data)) base[e.path().filename().string()] = ReadText(e.path());
+    for (auto& e : fs::directory_iterator(data)) base[e.path().filename().string()] = Slurp(e.path());
     ASSERT_TRUE(base.count("quorrel") && base.count("quorrel.bak"));
     const auto bak = Dump(data / "quorrel.bak", dir);
     ASSERT_TRUE(bak);
@@ -324,7 +324,7 @@ TEST_F(SaveKillEachStep, ARecoveryKilledAtEachCallLosesNothingAndTheNextStartFin
                 if (line.find(" = ") != std::string::npos || line.find("<unfinished") != std::string::npos) ++count[name];
             }
         }
-        ASSERT_GT(count["fsync"], 0) << ReadText(dir / "calls.txt");
+        ASSERT_GT(count["fsync"], 0) << Slurp(dir / "calls.txt");
 
         for (auto& [call, n] : count)
             for (int at = 1; at <= n; ++at) {
@@ -344,7 +344,7 @@ TEST_F(SaveKillEachStep, ARecoveryKilledAtEachCallLosesNothingAndTheNextStartFin
                 // The next start, in full: the player's record, never a first start's.
                 fs::remove(dir / "events.jsonl");
                 Process next(QUORREL_GAME_EXE, StartArgs(), dir / "game.out", dir / "game.err");
-                ASSERT_EQ(next.Wait(), 0) << ReadText(dir / "game.err");
+                ASSERT_EQ(next.Wait(), 0) << Slurp(dir / "game.err");
                 bool started = false;
                 for (auto& e : Events(dir / "events.jsonl"))
                     if (e.value("event", "") == "startup.ok") {
@@ -357,7 +357,7 @@ TEST_F(SaveKillEachStep, ARecoveryKilledAtEachCallLosesNothingAndTheNextStartFin
                 EXPECT_TRUE(Progress::Of(*saved).AtLeast(floor)) << Progress::Of(*saved).Text();
                 bool kept = false;
                 for (auto& e : fs::directory_iterator(data))
-                    kept |= e.path().filename().string().starts_with("quorrel.unreadable-") && ReadText(e.path()) == bad;
+                    kept |= e.path().filename().string().starts_with("quorrel.unreadable-") && Slurp(e.path()) == bad;
                 if (!missing) {
                     EXPECT_TRUE(kept) << "the unreadable save was kept aside";
                 }

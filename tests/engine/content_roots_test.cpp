@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/resources/Resources.h"
+#include "tests/support/Files.h"
 
 namespace fs = std::filesystem;
 using eng::Resources::LocateRoots;
@@ -23,13 +24,6 @@ fs::path Scratch(const std::string& name) {
     fs::remove_all(d, ec);
     fs::create_directories(d);
     return d;
-}
-
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
 }
 
 // Removes a scratch folder, and its per-process parent once that is empty.

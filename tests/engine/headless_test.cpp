@@ -10,6 +10,8 @@
 #include <set>
 #include <string>
 
+#include "tests/support/Files.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -34,13 +36,6 @@ fs::path Scratch(const std::string& name) {
     fs::path d = fs::temp_directory_path() / ("quorrel-headless-" + std::to_string(::getpid())) / name;
     fs::create_directories(d);
     return d;
-}
-
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
 }
 
 // Distinct colours in a PNG, counted coarsely: a blank picture has one.

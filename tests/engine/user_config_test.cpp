@@ -13,6 +13,7 @@
 #include "engine/tween/ShakeScale.h"
 #include "engine/tween/Tween.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/Files.h"
 
 namespace fs = std::filesystem;
 using eng::UserConfig;
@@ -24,13 +25,6 @@ fs::path Scratch(const std::string& name) {
     fs::remove_all(d);
     fs::create_directories(d);
     return d;
-}
-
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
 }
 
 // Puts the process-wide effects back however a test ends.

@@ -11,17 +11,6 @@
 using namespace menutest;
 
 namespace {
-// A player with a few games, so that the menu opens on its main page with nothing to announce.
-std::shared_ptr<SaveFile::Data> Player() {
-    auto d = Session::Returning();
-    d->level = 5;
-    d->exp = 8000;
-    d->coins = 20;
-    d->points = 12345;
-    const int games[][3] = {{1, 720, 3}, {2, 960, 5}, {7, 300, 0}, {4, 610, 2}, {3, 0, 0}, {10, 805, 4}, {8, 0, 0}};
-    for (auto& g : games) Session::Own(*d, g[0], g[1], g[2]);
-    return d;
-}
 
 eng::UserPrefs StoredPrefs(const Session& s) {
     eng::UserPrefs p;
@@ -37,7 +26,7 @@ const std::string kOpen = "wait 0.5\nclick " + M + "MainGroup/MainPage/Settings\
 
 TEST(MenuComfort, CalmEffectsMarksAndVolumeAreKeptInTheConfigAndShownNextTime) {
     Session s("comfort");
-    s.WriteSave(*Player());
+    s.WriteSave(*Session::LevelFive());
     auto r = s.Play(kOpen + "dump {dir}/before.json\n"
                     "click " + kSettings + "Calm/Toggle\n"
                     "click " + kSettings + "Marks/Toggle\n"
@@ -70,7 +59,7 @@ TEST(MenuComfort, CalmEffectsMarksAndVolumeAreKeptInTheConfigAndShownNextTime) {
 
 TEST(MenuComfort, TheVolumeStopsAtItsEnds) {
     Session s("volume");
-    s.WriteSave(*Player());
+    s.WriteSave(*Session::LevelFive());
     std::string script = kOpen;
     for (int i = 0; i < 12; ++i) script += "click " + kSettings + "Volume/Down\n";
     script += "dump {dir}/silent.json\nclick " + kSettings + "Volume/Up\nwait 0.2\nquit\n";
@@ -82,7 +71,7 @@ TEST(MenuComfort, TheVolumeStopsAtItsEnds) {
 
 TEST(MenuComfort, ANonsenseConfigStartsTheGameNamesTheFileAndIsWrittenOverOnTheNextChange) {
     Session s("nonsense");
-    s.WriteSave(*Player());
+    s.WriteSave(*Session::LevelFive());
     const fs::path file = s.dir() / "data" / eng::UserConfig::kFileName;
     std::ofstream(file, std::ios::binary) << "reduce_motion = perhaps\nmaster_volume = loud\n\x01\x02";
     auto r = s.Play(kOpen + "dump {dir}/open.json\nclick " + kSettings + "Marks/Toggle\nwait 0.2\nquit\n");
@@ -98,7 +87,7 @@ TEST(MenuComfort, ANonsenseConfigStartsTheGameNamesTheFileAndIsWrittenOverOnTheN
 TEST(MenuComfort, AHeadlessRunWithoutFoldersWritesNoConfigOfThePlayers) {
     Session s("home");
     const fs::path home = s.dir() / "home";
-    s.WriteSave(*Player());
+    s.WriteSave(*Session::LevelFive());
     fs::create_directories(home / ".local/share/quorrel");
     fs::copy_file(s.saveFile(), home / ".local/share/quorrel/quorrel");
     // Without --data-dir the save would go to the player's folders too; this run only opens the
@@ -121,7 +110,7 @@ TEST(MenuComfort, WithButtonMarksTheGuidesShowTheirMarkedCopies) {
     for (bool marks : {false, true}) {
         SCOPED_TRACE(marks);
         Session s(marks ? "guide-marked" : "guide-plain");
-        s.WriteSave(*Player());
+        s.WriteSave(*Session::LevelFive());
         if (marks) std::ofstream(s.dir() / "data" / eng::UserConfig::kFileName) << "button_symbols = true\n";
         auto r = s.Play("wait 0.5\nclick " + M + "MainGroup/MainPage/Play\nwait 0.5\n"
                         "click " + Tiles + "StoneLifting\nwait 0.5\ndump {dir}/guide.json\nquit\n");

@@ -17,18 +17,12 @@
 #include "core/Data.h"
 #include "engine/core/Clock.h"
 #include "engine/net/TimeServer.h"
+#include "tests/support/Files.h"
 
 namespace menutest {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-
-inline std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 // One node of a "dump" of the scene tree: its canvas rectangle and whether it is shown.
 struct Node {
@@ -127,6 +121,18 @@ public:
         r->highScore = highScore;
         r->trophies = trophies;
         d.unlockGame->push_back(r);
+    }
+    // Level 5 and the seven games it opens, with trophies of every kind: the menu opens on its
+    // main page with nothing to announce.
+    static std::shared_ptr<SaveFile::Data> LevelFive() {
+        auto d = Returning();
+        d->level = 5;
+        d->exp = 8000;
+        d->coins = 20;
+        d->points = 12345;
+        const int games[][3] = {{1, 720, 3}, {2, 960, 5}, {7, 300, 0}, {4, 610, 2}, {3, 0, 0}, {10, 805, 4}, {8, 0, 0}};
+        for (auto& g : games) Own(*d, g[0], g[1], g[2]);
+        return d;
     }
 
     void WriteSave(const SaveFile::Data& d) const {

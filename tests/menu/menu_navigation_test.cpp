@@ -7,21 +7,9 @@
 namespace {
 using namespace menutest;
 
-// Level 5 and the seven games it opens, with trophies of every kind.
-std::shared_ptr<SaveFile::Data> LevelFive() {
-    auto d = Session::Returning();
-    d->level = 5;
-    d->exp = 8000;
-    d->coins = 20;
-    d->points = 12345;
-    const int games[][3] = {{1, 720, 3}, {2, 960, 5}, {7, 300, 0}, {4, 610, 2}, {3, 0, 0}, {10, 805, 4}, {8, 0, 0}};
-    for (auto& g : games) Session::Own(*d, g[0], g[1], g[2]);
-    return d;
-}
-
 TEST(MenuNavigation, TheBackKeyClosesWhatIsOnTopFirstAndTapsMidSlideLeaveNothingStuck) {
     Session s("back");
-    s.WriteSave(*LevelFive());
+    s.WriteSave(*Session::LevelFive());
     auto r = s.Play("wait 0.5\n"
                     "key Escape\n"
                     "wait 0.5\n"
@@ -87,7 +75,7 @@ TEST(MenuNavigation, TheInfoOfAGameStillToComeSaysSoAndItsPlayButtonDoesNothing)
     fs::create_directories(extra / "games" / "g1_stone_lift");
     for (const char* f : {"game.json", "template.json"})
         fs::copy_file(fs::path(QUORREL_CONTENT_SOURCE_DIR) / "games" / "g1_stone_lift" / f, extra / "games" / "g1_stone_lift" / f);
-    auto d = LevelFive();
+    auto d = Session::LevelFive();
     Session::Own(*d, 28);
     s.WriteSave(*d);
     auto r = s.Play("wait 0.5\n"
@@ -119,7 +107,7 @@ TEST(MenuNavigation, TheInfoOfAGameStillToComeSaysSoAndItsPlayButtonDoesNothing)
 
 TEST(MenuNavigation, SettingsAreStoredInTheSaveAndShownOnTheNextVisit) {
     Session s("settings");
-    s.WriteSave(*LevelFive());
+    s.WriteSave(*Session::LevelFive());
     const std::string settings = Big + "Settings/";
     auto r = s.Play("wait 0.5\n"
                     "click " + M + "MainGroup/MainPage/Settings\n"
@@ -154,7 +142,7 @@ TEST(MenuNavigation, SettingsAreStoredInTheSaveAndShownOnTheNextVisit) {
 
 TEST(MenuNavigation, TheBrowserShowsOwnedGamesFiltersThemAndTheRandomButtonStartsARun) {
     Session s("browser");
-    s.WriteSave(*LevelFive());
+    s.WriteSave(*Session::LevelFive());
     const std::string chips = Browser;
     auto r = s.Play("wait 0.5\n"
                     "click " + M + "MainGroup/MainPage/Play\n"
@@ -221,7 +209,7 @@ TEST(MenuNavigation, TheBrowserShowsOwnedGamesFiltersThemAndTheRandomButtonStart
 
 TEST(MenuNavigation, WindowsWithoutTheirPanelYetCloseWithTheBackKeyAndTheRankingSaysItIsComing) {
     Session s("placeholders");
-    s.WriteSave(*LevelFive());
+    s.WriteSave(*Session::LevelFive());
     auto r = s.Play("wait 0.5\n"
                     "click " + M + "MainGroup/MainPage/More/Ranking\n"
                     "wait 0.5\n"

@@ -29,7 +29,7 @@ struct PixelRect {
 // One drawing call of a frame, as the renderer will make it: enough to make it again later, to
 // compare it with the last frame's and to tell which pixels it can change.
 struct DrawOp {
-    enum class Kind : uint8_t { Fill, Blend, Copy, Geometry };
+    enum class Kind : uint8_t { Fill, Copy, Geometry };
     Kind kind = Kind::Fill;
     SDL_BlendMode blend = SDL_BLENDMODE_BLEND;  // of the fill, or of the texture for copies
     SDL_Texture* texture = nullptr;

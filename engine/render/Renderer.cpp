@@ -265,35 +265,30 @@ const Texture* Renderer::GetTexture(const Picture& p) {
     if (got.pixels && ownPixels_) {
         // The decoded pixels themselves, kept for as long as the renderer draws them.
         t.soft = std::make_shared<const SoftImage>(got.pixels->surface, got.pixels);
-        t.width = got.pixels->width();
-        t.height = got.pixels->height();
-        textureNames_[t.key()] = p.name;
-        Scaled& own = scaled_[CopyKey(t.key(), t.width, t.height)];
-        own.owner = t.key();
-        own.soft = t.soft;
-        own.uses = 2;
-        SolidRows(got.pixels->surface, own.solidTop, own.solidBottom);
     } else if (got.pixels) {
         t.sdl = SDL_CreateTextureFromSurface(sdl_, got.pixels->surface);
         if (t.sdl) {
-            textureNames_[t.sdl] = p.name;
-            t.width = got.pixels->width();
-            t.height = got.pixels->height();
             SDL_SetTextureBlendMode(t.sdl, SDL_BLENDMODE_BLEND);
             SDL_SetTextureScaleMode(t.sdl, SDL_ScaleModeLinear);
-            if (software_) {
-                // Drawn at its own size it is its own copy: its solid rows need no blending.
-                Scaled& own = scaled_[CopyKey(t.sdl, t.width, t.height)];
-                own.owner = t.sdl;
-                own.sdl = t.sdl;
-                own.uses = 2;
-                SolidRows(got.pixels->surface, own.solidTop, own.solidBottom);
-            }
         } else {
             Log::Error("picture {}: {}", p.name, SDL_GetError());
         }
     } else {
         Log::Error("picture {}: {}", p.name, got.error);
+    }
+    if (t.valid()) {
+        t.width = got.pixels->width();
+        t.height = got.pixels->height();
+        textureNames_[t.key()] = p.name;
+        if (software_) {
+            // Drawn at its own size it is its own copy: its solid rows need no blending.
+            Scaled& own = scaled_[CopyKey(t.key(), t.width, t.height)];
+            own.owner = t.key();
+            own.sdl = t.sdl;
+            own.soft = t.soft;
+            own.uses = 2;
+            SolidRows(got.pixels->surface, own.solidTop, own.solidBottom);
+        }
     }
     auto& slot = textures_[p.name] = t;
     return slot.valid() ? &slot : nullptr;
@@ -742,8 +737,7 @@ void Renderer::Make(const DrawList& list, const DrawOp& op, const PixelRect& reg
         const SoftTarget t = OwnTarget();
         if (!t) return;
         switch (op.kind) {
-            case DrawOp::Kind::Fill:
-            case DrawOp::Kind::Blend: soft::Fill(t, c, op.dst, op.color, op.blend); break;
+            case DrawOp::Kind::Fill: soft::Fill(t, c, op.dst, op.color, op.blend); break;
             case DrawOp::Kind::Copy:
                 if (op.image) soft::Copy(t, c, *op.image, op.src, op.dst, op.color, op.blend);
                 break;
@@ -768,7 +762,6 @@ void Renderer::Make(const DrawList& list, const DrawOp& op, const PixelRect& reg
             SDL_RenderFillRectF(sdl_, &op.dst);
             if (op.blend != SDL_BLENDMODE_BLEND) SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
             break;
-        case DrawOp::Kind::Blend: break;  // made only when drawing our own pixels
         case DrawOp::Kind::Copy:
             SDL_SetTextureColorMod(op.texture, op.color.r, op.color.g, op.color.b);
             SDL_SetTextureAlphaMod(op.texture, op.color.a);

@@ -690,12 +690,13 @@ void Copy(const SoftTarget& t, const PixelRect& clip, const SoftImage& image, co
         const int64_t px = int64_t(area.x0 + i - dx0) * 2 + 1;  // pixel centre, in half pixels
         columns[size_t(i)] = src.x + std::min(src.w - 1, int(px * src.w / (2 * int64_t(dw))));
     }
+    std::vector<uint8_t> cov;
     for (int y = area.y0; y < area.y1; ++y) {
         uint32_t* drow = t.pixels + size_t(y) * size_t(t.pitch) + area.x0;
         const int sy = src.y + std::min(src.h - 1, int((int64_t(y - dy0) * 2 + 1) * src.h / (2 * int64_t(dh))));
         if (image.format() == SoftImage::Format::Coverage) {
             const uint8_t* srow = image.coverageRow(sy);
-            std::vector<uint8_t> cov(static_cast<size_t>(n));
+            cov.resize(static_cast<size_t>(n));
             for (int i = 0; i < n; ++i) cov[size_t(i)] = srow[columns[size_t(i)]];
             CoverageRow(drow, cov.data(), n, m, scratch);
             continue;

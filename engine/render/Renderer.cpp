@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_set>
 
 #include "engine/core/Log.h"
 #include "engine/render/DrawList.h"
@@ -257,7 +258,7 @@ const Texture* Renderer::GetTexture(const Picture& p) {
     }
     // A window under a cover draws a picture still decoding as absent; anything else waits for
     // it, so a scene never shows with a picture missing and offscreen frames are repeatable.
-    const bool late = Pictures::DrawLate() && SDL_RenderGetWindow(sdl_);
+    const bool late = Pictures::DrawLate() && window_;
     auto got = late ? Pictures::Peek(p.name) : Pictures::Get(p.name);
     if (got.status == Pictures::Status::Pending) return nullptr;
     Texture t;
@@ -319,7 +320,7 @@ const Renderer::Scaled* Renderer::ScaledCopy(const Texture* tex, int w, int h) {
     if (name == textureNames_.end()) return nullptr;
     if (s.uses < 3) return Pictures::Scaled(name->second, w, h), nullptr;
     // A window scales live until the copy is made in the background; offscreen frames wait.
-    auto got = SDL_RenderGetWindow(sdl_) ? Pictures::Scaled(name->second, w, h) : Pictures::ScaledNow(name->second, w, h);
+    auto got = window_ ? Pictures::Scaled(name->second, w, h) : Pictures::ScaledNow(name->second, w, h);
     if (!got.pixels) return nullptr;
     SDL_Surface* dst = got.pixels->surface;
     // Backdrops, trays and panels are solid but for their edges; copying the solid rows
@@ -848,9 +849,9 @@ void Renderer::DrawWorld(World& world) {
         // Pictures and scaled copies unused for ten seconds of frames are let go (the picture
         // cache may still hold the pixels, under its budget). The last frame's calls may name
         // them, and a new one may take an old one's address: the next frame is drawn whole.
-        std::unordered_map<const void*, bool> gone;
+        std::unordered_set<const void*> gone;
         for (auto& [name, t] : textures_)
-            if (t.valid() && frame_ - t.lastFrame > 600) gone[t.key()] = true;
+            if (t.valid() && frame_ - t.lastFrame > 600) gone.insert(t.key());
         for (auto it = scaled_.begin(); it != scaled_.end();) {
             const bool own = textureNames_.count(it->second.sdl ? static_cast<const void*>(it->second.sdl)
                                                                 : static_cast<const void*>(it->second.soft.get()));

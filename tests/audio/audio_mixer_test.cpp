@@ -188,17 +188,21 @@ TEST_F(AudioMixerTest, AHalfVolumeOutputIsHalfAsLoudAndAPausedOneStandsStill) {
     struct Restore {
         ~Restore() { eng::MasterBus::SetVolume(1); }
     } restore;
+    // Both peaks over the same half second from 0.25 s in: more than one turn of the looped
+    // 0.4 s clip, so neither depends on where in the clip the driver's timing puts the window.
+    const size_t from = 44100, to = from + 4 * 44100 / 2;
     Open("full.raw");
     audio_->PlaySound(10, true);
-    Run(0.4);
+    Run(0.8);
     Close();
-    const int full = Peak("full.raw", 44100);
+    ASSERT_GE(Bytes("full.raw"), to);
+    const int full = Peak("full.raw", from, to);
     ASSERT_GT(full, 4000);
 
     eng::MasterBus::SetVolume(0.5f);
     Open("half.raw");
     audio_->PlaySound(10, true);
-    Run(0.4);
+    Run(0.8);
     // Paused voices add nothing but silence while the driver goes on writing.
     eng::MasterBus::PauseAll(true);
     Run(0.1);
@@ -208,7 +212,8 @@ TEST_F(AudioMixerTest, AHalfVolumeOutputIsHalfAsLoudAndAPausedOneStandsStill) {
     eng::MasterBus::PauseAll(false);
     Run(0.2);
     Close();
-    const int half = Peak("half.raw", 44100, pausedFrom);
+    ASSERT_GE(pausedFrom, to);
+    const int half = Peak("half.raw", from, to);
     EXPECT_NEAR(half, full / 2, full / 20);
     ASSERT_GT(pausedTo, pausedFrom + 4 * 4410);
     EXPECT_EQ(Peak("half.raw", pausedFrom + 4 * 2048, pausedTo), 0) << "a paused voice was heard";
